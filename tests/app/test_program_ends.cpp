@@ -12,9 +12,20 @@
 // app::RunUntilEnded, as main() does); the test ends it and reads the file.
 // The built program itself, its print dialog opened from its command line,
 // is ended by a signal and by the loss of its display the same way.
-#include "process_ended.h"
+//
+// Two signals (SIGTERM and SIGHUP together as a session's end sends them,
+// SIGINT twice as Ctrl+C pressed twice) end the program as one does, in each
+// of those states and while a save waits for another program's lock, while
+// the close writes a large -wal back into the file and, on PostgreSQL, while
+// a statement's answer is held: the save stored or refused whole, the file
+// alone whole with every save, the status the first signal's. Only an end
+// stuck for 5 s is ended at once by a further signal.
+#include "fake_pg_server.h"
 #include "menu_session.h"
+#include "prepared.h"
+#include "process_ended.h"
 #include "program_run.h"
+#include "testdb.h"
 
 #include "app/areascreens.h"
 #include "app/demo.h"
@@ -28,6 +39,7 @@
 #include "printing/program_printer.h"
 #include "printing/ui/print_dialog.h"
 #include "platform/dialogregistry.h"
+#include "platform/endsignals.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -37,6 +49,7 @@
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QSocketNotifier>
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -44,9 +57,16 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cerrno>
+#include <memory>
+#include <optional>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <dlfcn.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -57,7 +77,7 @@
 namespace {
 
 enum class End { Quit, Close, Term, Hup, Int, LostDisplay };
-enum class State { Idle, PrintDialog, TypedQuery };
+enum class State { Idle, PrintDialog, TypedQuery, SaveWaitingForLock, WritingBack, StatementHeld };
 
 struct Case {
     End end;
@@ -92,6 +112,12 @@ const char *stateName(State s)
         return "PrintDialogOpen";
     case State::TypedQuery:
         return "TypedQueryRunning";
+    case State::SaveWaitingForLock:
+        return "SaveWaitingForALock";
+    case State::WritingBack:
+        return "CloseWritingTheWalBack";
+    case State::StatementHeld:
+        return "StatementHeld";
     }
     return "";
 }
@@ -109,12 +135,105 @@ const QString kForm = QStringLiteral("frm程序结束");
 // schema, counted).
 const QString kLongQuery = QStringLiteral("SELECT COUNT(*) AS v FROM sqlite_master a, sqlite_master b, sqlite_master c,"
                                           " sqlite_master d, sqlite_master e");
+// On PostgreSQL a typed query that reads a table another program holds
+// locked until the test lets it go.
+const QString kLockedQuery = QStringLiteral("SELECT COUNT(*) AS v FROM 挂起读");
 
 void say(const QByteArray &line)
 {
     std::fputs(line.constData(), stdout);
     std::fputc('\n', stdout);
     std::fflush(stdout);
+}
+
+// The save the user clicks where a state has one: two rows in one
+// transaction. A stand-in before the server holds the answer of the
+// statement its comment marks.
+const QString kClicked = QStringLiteral("点击保存");
+const QString kClickedSave = QStringLiteral("INSERT INTO 存档 (v) VALUES (?) -- held_save");
+// The save the close writes back: this many MB, read by nobody else.
+constexpr int kLargeSaveMb = 40;
+
+// ---- The close's write-back, held where the test sees it ----
+
+// The SQLite library's writes (the SQL driver's library, the program's
+// file): the first write into the file once a signal has begun the end, the
+// close writing the -wal back, says so and waits for a line on the input, so
+// that the test's next signal comes while that close is under way.
+struct WriteBackHold {
+    dev_t device = 0;
+    ino_t inode = 0;
+    std::atomic<bool> held{false};
+    ssize_t (*pwrite)(int, const void *, size_t, off_t) = nullptr;
+    ssize_t (*write)(int, const void *, size_t) = nullptr;
+};
+WriteBackHold g_hold;
+
+void holdIfWritingBack(int fd)
+{
+    struct stat st {};
+    if (platform::EndingSignal() == 0 || ::fstat(fd, &st) != 0 || st.st_dev != g_hold.device || st.st_ino != g_hold.inode
+        || g_hold.held.exchange(true))
+        return;
+    say("writing back");
+    char line = 0;
+    while (::read(STDIN_FILENO, &line, 1) < 0 && errno == EINTR) {
+    }
+}
+
+ssize_t heldPwrite(int fd, const void *bytes, size_t n, off_t at)
+{
+    holdIfWritingBack(fd);
+    return g_hold.pwrite(fd, bytes, n, at);
+}
+
+ssize_t heldWrite(int fd, const void *bytes, size_t n)
+{
+    holdIfWritingBack(fd);
+    return g_hold.write(fd, bytes, n);
+}
+
+bool holdTheWriteBack(const QString &file)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(file).constData(), &st) != 0)
+        return false;
+    g_hold.device = st.st_dev;
+    g_hold.inode = st.st_ino;
+    void *lib = ::dlopen("libsqlite3.so.0", RTLD_NOW | RTLD_NOLOAD);
+    const auto find = lib ? reinterpret_cast<sqlite3_vfs *(*)(const char *)>(::dlsym(lib, "sqlite3_vfs_find")) : nullptr;
+    sqlite3_vfs *vfs = find ? find(nullptr) : nullptr;
+    if (!vfs || vfs->iVersion < 3 || !vfs->xSetSystemCall)
+        return false;
+    g_hold.pwrite = reinterpret_cast<decltype(g_hold.pwrite)>(vfs->xGetSystemCall(vfs, "pwrite64"));
+    g_hold.write = reinterpret_cast<decltype(g_hold.write)>(vfs->xGetSystemCall(vfs, "write"));
+    return g_hold.pwrite && g_hold.write
+           && vfs->xSetSystemCall(vfs, "pwrite64", reinterpret_cast<sqlite3_syscall_ptr>(heldPwrite)) == SQLITE_OK
+           && vfs->xSetSystemCall(vfs, "write", reinterpret_cast<sqlite3_syscall_ptr>(heldWrite)) == SQLITE_OK;
+}
+
+// A large save that a reader of an older snapshot (a print still reading)
+// keeps in the -wal; once that reader has gone, only the close writes it
+// into the file.
+void leaveALargeSaveInTheWal(const db::Db &d)
+{
+    const QString name = QStringLiteral("ends_reader");
+    {
+        QSqlDatabase reader = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        reader.setDatabaseName(QSqlDatabase::database(d.connectionName(), false).databaseName());
+        ASSERT_TRUE(reader.open());
+        ASSERT_TRUE(reader.transaction());
+        QSqlQuery read(reader);
+        ASSERT_TRUE(read.exec(QStringLiteral("SELECT COUNT(*) FROM 存档")) && read.next());
+        d.transaction([&] {
+            d.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?)"
+                                  " INSERT INTO 存档件 (b) SELECT randomblob(1048576) FROM n"),
+                   {kLargeSaveMb});
+        });
+        read.finish();
+        reader.commit();
+    }
+    QSqlDatabase::removeDatabase(name);
 }
 
 // ---- The child: the program's session up to its end. ----
@@ -138,23 +257,48 @@ void runAsProgram(const Case &c)
     d.transaction([&] {
         const qint64 format = d.insert(QStringLiteral("INSERT INTO 自定义打印格式 (格式名称, 使用部门, 窗体名称, Sql, LSql, 头部, 列表, 底部)"
                                                       " VALUES (?, ?, ?, ?, '', 20, 0, 0)"),
-                                       {QStringLiteral("结束样式"), printing::DepartmentKey(SessionDeptNo, SessionDeptName), kForm, kLongQuery});
+                                       {QStringLiteral("结束样式"), printing::DepartmentKey(SessionDeptNo, SessionDeptName), kForm,
+                                        d.engine() == db::Engine::SQLite ? kLongQuery : kLockedQuery});
         d.exec(QStringLiteral("INSERT INTO 自定义打印格式详细 (格式ID, 类别, 名称, T, L, W, H, 字体, 字号, 换行, 行间距,"
                               " FormatString, 对齐, 内容) VALUES (?, '字段', 'v', 0, 0, 50, 5, 'SimSun', '10', 0, 1, '', 0, 'v')"),
                {format});
     });
+
+    const bool lite = d.engine() == db::Engine::SQLite;
+    if (c.state == State::WritingBack) {
+        leaveALargeSaveInTheWal(d);
+        ASSERT_TRUE(holdTheWriteBack(QSqlDatabase::database(d.connectionName(), false).databaseName()));
+    }
 
     bool ready = false;
     const auto sayReady = [&] {
         ready = true;
         say("ready " + QByteArray::number(qlonglong(db::typed::sqliteWorkerProcess())));
     };
+    // The user's save, once the test has made what it waits for.
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    input.setEnabled(c.state == State::SaveWaitingForLock || c.state == State::StatementHeld);
+    QObject::connect(&input, &QSocketNotifier::activated, [&] {
+        input.setEnabled(false);
+        char line[16];
+        [[maybe_unused]] const ssize_t got = ::read(STDIN_FILENO, line, sizeof line);
+        say("saving");
+        try {
+            d.transaction([&] {
+                d.exec(kClickedSave, {kClicked + QStringLiteral("甲")});
+                d.exec(kClickedSave, {kClicked + QStringLiteral("乙")});
+            });
+            say("saved");
+        } catch (const db::Error &e) {
+            say("not saved: " + e.description().toUtf8());
+        }
+    });
     const QVariantMap context{{QStringLiteral("Tag"), kForm},
                               {QStringLiteral("List1"), QVariantList{QString()}},
                               {QStringLiteral("List2"), QVariantList{QString()}}};
     QTimer watch;
     bool clicking = false, clicked = false;
-    if (c.state == State::Idle) {
+    if (c.state != State::PrintDialog && c.state != State::TypedQuery) {
         // A typed query ran: its worker stays, its connection to the file open.
         db::RunTypedQuery(d, QStringLiteral("SELECT COUNT(*) AS v FROM 存档"), {}, [](const db::Row &) {});
         QTimer::singleShot(0, [&] {
@@ -168,16 +312,19 @@ void runAsProgram(const Case &c)
         QTimer::singleShot(0, [&] { platform::ExecRegisteredDialog(QStringLiteral("frm打印控制"), context); });
         QObject::connect(&watch, &QTimer::timeout, [&] {
             auto *dialog = dynamic_cast<printing::frm打印控制 *>(QApplication::activeModalWidget());
-            if (ready || !dialog || !dialog->isVisible() || db::typed::sqliteWorkerProcess() <= 0)
+            if (ready || !dialog || !dialog->isVisible() || (lite && db::typed::sqliteWorkerProcess() <= 0))
                 return;
             if (c.state == State::PrintDialog) {
                 sayReady();
             } else if (!clicked) {
                 clicked = true;
-                // 打印: its query's wait turns this thread's events, this
-                // timer's included.
+                // 打印: on SQLite its query's wait turns this thread's
+                // events, this timer's included; on PostgreSQL the test
+                // sees the query wait on the server.
                 QTimer::singleShot(0, dialog, [&, dialog] {
                     clicking = true;
+                    if (!lite)
+                        sayReady();
                     dialog->Command2->click();
                     clicking = false;
                 });
@@ -194,7 +341,7 @@ void runAsProgram(const Case &c)
 
 // ---- The test: the program started, ended, its file read. ----
 
-// The demo database, made once, with the table the session saves into.
+// The demo database, made once, with the tables the session saves into.
 QString demoFile()
 {
     static QTemporaryDir dir;
@@ -206,8 +353,10 @@ QString demoFile()
         {
             QSqlDatabase h = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("ends_setup"));
             h.setDatabaseName(f);
-            if (h.open())
+            if (h.open()) {
                 QSqlQuery(h).exec(QStringLiteral("CREATE TABLE 存档 (ID INTEGER PRIMARY KEY, v VARCHAR(20))"));
+                QSqlQuery(h).exec(QStringLiteral("CREATE TABLE 存档件 (ID INTEGER PRIMARY KEY, b BLOB)"));
+            }
         }
         QSqlDatabase::removeDatabase(QStringLiteral("ends_setup"));
         return f;
@@ -215,36 +364,60 @@ QString demoFile()
     return file;
 }
 
-// What a second program reads from a copy of `file` alone: the session's
-// saves in 存档 and the format saved, or -1 where the copy cannot be read.
+// What a second program reads: the rows of 存档 (all, the other program's,
+// each row of the clicked save), the format saved, and on SQLite the
+// engine's own check of the file; -1 where they cannot be read.
 struct FileAlone {
     int saves = -1;
+    int others = -1;
+    int clickedFirst = -1;
+    int clickedSecond = -1;
+    int large = -1;
     int formats = -1;
+    QString check;
 };
 
-FileAlone readCopyAlone(const QString &file, const QString &scratch)
+FileAlone readStored(const QSqlDatabase &h)
+{
+    FileAlone r;
+    QSqlQuery q(h);
+    const auto count = [&](const QString &sql, const QString &value = QString()) {
+        q.prepare(sql);
+        if (!value.isEmpty())
+            q.addBindValue(value);
+        return q.exec() && q.next() ? q.value(0).toInt() : -1;
+    };
+    const QString rows = QStringLiteral("SELECT COUNT(*) FROM 存档 WHERE v LIKE ?");
+    r.saves = count(QStringLiteral("SELECT COUNT(*) FROM 存档"));
+    r.others = count(rows, QStringLiteral("他处%"));
+    r.clickedFirst = count(QStringLiteral("SELECT COUNT(*) FROM 存档 WHERE v = ?"), kClicked + QStringLiteral("甲"));
+    r.clickedSecond = count(QStringLiteral("SELECT COUNT(*) FROM 存档 WHERE v = ?"), kClicked + QStringLiteral("乙"));
+    if (h.driverName() == QLatin1String("QSQLITE"))
+        r.large = count(QStringLiteral("SELECT COUNT(*) FROM 存档件"));
+    r.formats = count(QStringLiteral("SELECT COUNT(*) FROM 自定义打印格式 f JOIN 自定义打印格式详细 e ON e.格式ID = f.ID"
+                                     " WHERE f.窗体名称 = 'frm程序结束'"));
+    if (h.driverName() == QLatin1String("QSQLITE") && q.exec(QStringLiteral("PRAGMA integrity_check")) && q.next())
+        r.check = q.value(0).toString();
+    return r;
+}
+
+// What a second program reads from a copy of `file` alone (with its -wal
+// beside it when `withWal`).
+FileAlone readCopyAlone(const QString &file, const QString &scratch, bool withWal = false)
 {
     const QString copy = scratch + QStringLiteral("/copy.db");
     FileAlone r;
-    if (!QFile::copy(file, copy))
+    if (!QFile::copy(file, copy) || (withWal && !QFile::copy(file + QStringLiteral("-wal"), copy + QStringLiteral("-wal"))))
         return r;
     {
         QSqlDatabase h = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("ends_copy"));
         h.setDatabaseName(copy);
-        if (h.open()) {
-            QSqlQuery q(h);
-            if (q.exec(QStringLiteral("SELECT COUNT(*) FROM 存档")) && q.next())
-                r.saves = q.value(0).toInt();
-            if (q.exec(QStringLiteral("SELECT COUNT(*) FROM 自定义打印格式 f JOIN 自定义打印格式详细 e ON e.格式ID = f.ID"
-                                      " WHERE f.窗体名称 = 'frm程序结束'"))
-                && q.next())
-                r.formats = q.value(0).toInt();
-        }
+        if (h.open())
+            r = readStored(h);
     }
     QSqlDatabase::removeDatabase(QStringLiteral("ends_copy"));
     return r;
 }
-
 
 // A private X server of the test's own, which it can take away.
 class XServer {
@@ -289,6 +462,255 @@ private:
     QString m_display;
 };
 
+QString currentTest()
+{
+    const ::testing::TestInfo *info = ::testing::UnitTest::GetInstance()->current_test_info();
+    return QStringLiteral("--gtest_filter=%1.%2").arg(QString::fromLatin1(info->test_suite_name()), QString::fromLatin1(info->name()));
+}
+
+// The database a child program works on, on the engine of the run: a copy
+// of the demo file in a home of the test's on SQLite; on PostgreSQL the
+// test's database, a stand-in before it where a state holds a statement.
+class Office {
+public:
+    explicit Office(State state, bool onServer = testsupport::usingPostgres()) : m_state(state)
+    {
+        if (!onServer) {
+            file = m_home.filePath(QStringLiteral("office.db"));
+            m_copied = !demoFile().isEmpty() && QFile::copy(demoFile(), file);
+            settings = m_home.filePath(QStringLiteral("settings.ini"));
+            QFile ini(settings);
+            // The typed print's query is not ended by its time limit in the
+            // test.
+            m_copied = m_copied && ini.open(QIODevice::WriteOnly)
+                       && ini.write(("[DBConfig]\nDriver=QSQLITE\nDBname=" + file + "\nQueryTimeout=600\n").toUtf8()) > 0;
+            return;
+        }
+        m_tdb = std::make_unique<testsupport::TestDatabase>(testsupport::DemoData());
+        m_tdb->db().exec(QStringLiteral("CREATE TABLE 存档 (ID INTEGER GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY, v VARCHAR(20))"));
+        m_tdb->db().exec(QStringLiteral("CREATE TABLE 挂起读 (ID INTEGER PRIMARY KEY)"));
+        // A lock's wait and the server's silence far beyond the test's
+        // patience: only the signals end them.
+        QList<QPair<QString, QString>> extra{{QStringLiteral("DBConfig/LockTimeout"), QStringLiteral("600")}};
+        if (state == State::StatementHeld) {
+            m_proxy = std::make_unique<testsupport::HoldingProxy>(qEnvironmentVariableIntValue("TAVRIN_TEST_PG_PORT"), "held_save");
+            extra << qMakePair(QStringLiteral("DBConfig/Svr"), m_proxy->address());
+        }
+        m_tdb->writeSettings(extra);
+        settings = m_tdb->settingsFile();
+        m_copied = true;
+    }
+    ~Office()
+    {
+        if (m_other.state() != QProcess::NotRunning) {
+            m_other.kill();
+            m_other.waitForFinished();
+        }
+    }
+
+    bool ready() const { return m_copied; }
+    bool lite() const { return !m_tdb; }
+    QString home() const { return m_home.path(); }
+    const testsupport::HoldingProxy *proxy() const { return m_proxy.get(); }
+
+    // Another program saves three times, then holds the lock a save of the
+    // program's waits for (its own save under way); on PostgreSQL for a
+    // typed query, the lock of the table it reads.
+    void holdTheLock()
+    {
+        if (lite()) {
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("TAVRIN_ENDS_OTHER"), file);
+            m_other.setProcessEnvironment(env);
+            m_other.start(QCoreApplication::applicationFilePath(), {currentTest()});
+            QByteArray said;
+            while (!said.contains("holding\n") && m_other.waitForReadyRead(180000))
+                said += m_other.readAllStandardOutput();
+            ASSERT_TRUE(said.contains("holding\n")) << "the other program holds no lock\n" << said.toStdString();
+            return;
+        }
+        const db::Db other = m_tdb->openSecond(QStringLiteral("ends_other"));
+        if (m_state == State::TypedQuery) {
+            QSqlDatabase h = QSqlDatabase::database(other.connectionName());
+            ASSERT_TRUE(h.transaction());
+            ASSERT_TRUE(QSqlQuery(h).exec(QStringLiteral("LOCK TABLE 挂起读 IN ACCESS EXCLUSIVE MODE")));
+            return;
+        }
+        for (int i = 1; i <= kSaves; ++i)
+            other.transaction([&] { other.exec(QStringLiteral("INSERT INTO 存档 (v) VALUES (?)"), {QStringLiteral("他处第%1次").arg(i)}); });
+        QSqlDatabase h = QSqlDatabase::database(other.connectionName());
+        ASSERT_TRUE(h.transaction());
+        QSqlQuery lock(h);
+        ASSERT_TRUE(lock.exec(QStringLiteral("LOCK TABLE 存档 IN SHARE ROW EXCLUSIVE MODE"))) << lock.lastError().text().toStdString();
+        ASSERT_TRUE(lock.exec(QStringLiteral("INSERT INTO 存档 (v) VALUES ('他处未提交')")));
+    }
+    // Whether a statement of the program's waits for the lock held on the
+    // table a typed query reads (PostgreSQL).
+    bool queryWaitsForTheLock()
+    {
+        QSqlQuery q(QSqlDatabase::database(QStringLiteral("ends_other")));
+        return q.exec(QStringLiteral("SELECT COUNT(*) FROM pg_catalog.pg_locks l"
+                                     " WHERE NOT l.granted AND l.relation = CAST('挂起读' AS pg_catalog.regclass)"))
+               && q.next() && q.value(0).toInt() > 0;
+    }
+    // The other program's lock goes (on SQLite with the program: it is
+    // ended, its save under way never stored).
+    void releaseTheLock()
+    {
+        if (lite()) {
+            m_other.kill();
+            m_other.waitForFinished();
+            return;
+        }
+        QSqlDatabase::database(QStringLiteral("ends_other")).rollback();
+    }
+
+    // What a second program reads once the program has ended: on SQLite
+    // from a copy of the file alone (or with its -wal).
+    FileAlone stored(bool withWal = false)
+    {
+        if (lite())
+            return readCopyAlone(file, home(), withWal);
+        const QString name = QStringLiteral("ends_check");
+        FileAlone r;
+        {
+            const db::Db check = m_tdb->openSecond(name);
+            r = readStored(QSqlDatabase::database(check.connectionName()));
+        }
+        return r;
+    }
+
+    QString file;
+    QString settings;
+
+private:
+    State m_state;
+    QTemporaryDir m_home;
+    bool m_copied = false;
+    std::unique_ptr<testsupport::TestDatabase> m_tdb;
+    std::unique_ptr<testsupport::HoldingProxy> m_proxy;
+    QProcess m_other;
+};
+
+// The other program: saves, then holds the file's write lock with a save of
+// its own under way until it is ended.
+void runAsOtherProgram(const QString &file)
+{
+    QSqlDatabase h = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("ends_other"));
+    h.setDatabaseName(file);
+    h.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=30000"));
+    ASSERT_TRUE(h.open());
+    QSqlQuery q(h);
+    const auto insert = [&](const QString &v) {
+        q.prepare(QStringLiteral("INSERT INTO 存档 (v) VALUES (?)"));
+        q.addBindValue(v);
+        return q.exec();
+    };
+    for (int i = 1; i <= kSaves; ++i) {
+        ASSERT_TRUE(h.transaction());
+        ASSERT_TRUE(insert(QStringLiteral("他处第%1次").arg(i))) << q.lastError().text().toStdString();
+        ASSERT_TRUE(h.commit());
+    }
+    ASSERT_TRUE(q.exec(QStringLiteral("BEGIN IMMEDIATE"))) << q.lastError().text().toStdString();
+    ASSERT_TRUE(insert(QStringLiteral("他处未提交")));
+    say("holding");
+    for (;;)
+        ::pause();
+}
+
+// The environment of the program run as a child on `office`, offscreen.
+QProcessEnvironment childEnvironment(const Office &office)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TAVRIN_ENDS_CHILD"), QStringLiteral("1"));
+    env.insert(QStringLiteral("TAVRIN_SETTINGS"), office.settings);
+    env.insert(QStringLiteral("TAVRIN_ENDS_PDF"), office.home() + QStringLiteral("/printed.pdf"));
+    env.remove(QStringLiteral("DISPLAY"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    return env;
+}
+
+// The program: this test run again as a child, in the child's part.
+class Child {
+public:
+    explicit Child(const QProcessEnvironment &env)
+    {
+        m_p.setProcessEnvironment(env);
+        m_p.setProcessChannelMode(QProcess::SeparateChannels);
+        m_p.start(QCoreApplication::applicationFilePath(), {currentTest()});
+        m_p.waitForStarted(30000);
+    }
+    ~Child()
+    {
+        if (m_p.state() != QProcess::NotRunning) {
+            m_p.kill();
+            m_p.waitForFinished();
+        }
+    }
+
+    // Waits for a line of its output that starts with `start`; its rest.
+    std::optional<QByteArray> waitForLine(const QByteArray &start)
+    {
+        const QDeadlineTimer bound(180000); // a guard against a hang
+        for (;;) {
+            m_seen += m_p.readAllStandardOutput();
+            const qsizetype at = m_seen.indexOf("\n" + start, m_looked);
+            const qsizetype eol = at < 0 ? -1 : m_seen.indexOf('\n', at + 1);
+            if (eol > 0) {
+                m_looked = eol;
+                return m_seen.mid(at + 1 + start.size(), eol - at - 1 - start.size());
+            }
+            if (bound.hasExpired() || m_p.state() != QProcess::Running)
+                return std::nullopt;
+            m_p.waitForReadyRead(250);
+        }
+    }
+    // Its state reached: the line that says so, with the worker's process
+    // (0 on PostgreSQL, which has none).
+    bool waitReady()
+    {
+        const std::optional<QByteArray> rest = waitForLine("ready ");
+        worker = rest ? rest->toLongLong() : -1;
+        return rest.has_value();
+    }
+    void tell(const QByteArray &line)
+    {
+        m_p.write(line);
+        m_p.waitForBytesWritten(30000);
+    }
+    qint64 pid() const { return m_p.processId(); }
+    bool running() const { return m_p.state() == QProcess::Running; }
+    // It ended by itself (within a guard against a hang); what it said.
+    bool finish()
+    {
+        const bool ended = m_p.waitForFinished(180000);
+        if (!ended) {
+            m_p.kill();
+            m_p.waitForFinished();
+        }
+        m_seen += m_p.readAllStandardOutput();
+        m_errors += m_p.readAllStandardError();
+        return ended;
+    }
+    bool endedNormally() const { return m_p.exitStatus() == QProcess::NormalExit; }
+    int exitCode() const { return m_p.exitCode(); }
+    bool said(const QByteArray &line) const { return m_seen.contains("\n" + line + "\n"); }
+    std::string output()
+    {
+        m_seen += m_p.readAllStandardOutput();
+        m_errors += m_p.readAllStandardError();
+        return "\n-- its output:\n" + m_seen.toStdString() + "\n-- its errors:\n" + m_errors.toStdString();
+    }
+
+    qint64 worker = -1;
+
+private:
+    QProcess m_p;
+    QByteArray m_seen = "\n";
+    QByteArray m_errors;
+    qsizetype m_looked = 0;
+};
+
 class ProgramEnds : public ::testing::TestWithParam<Case> {};
 
 TEST_P(ProgramEnds, TheFileAloneHoldsEverySave)
@@ -301,25 +723,13 @@ TEST_P(ProgramEnds, TheFileAloneHoldsEverySave)
     const bool x = c.end == End::LostDisplay;
     if (x && QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
         GTEST_SKIP() << "Xvfb is not installed (tools/setup installs it)";
-    ASSERT_FALSE(demoFile().isEmpty());
-    QTemporaryDir home;
-    ASSERT_TRUE(home.isValid());
-    const QString file = home.filePath(QStringLiteral("office.db"));
-    ASSERT_TRUE(QFile::copy(demoFile(), file));
-    const QString settings = home.filePath(QStringLiteral("settings.ini"));
-    {
-        QFile ini(settings);
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        // The typed print's query is not ended by its time limit in the test.
-        ini.write(("[DBConfig]\nDriver=QSQLITE\nDBname=" + file + "\nQueryTimeout=600\n").toUtf8());
-    }
+    // The SQLite file's close (its run on the SQLite pass).
+    Office office(c.state, false);
+    ASSERT_TRUE(office.ready());
+    const QString &file = office.file;
 
     XServer server;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("TAVRIN_ENDS_CHILD"), QStringLiteral("1"));
-    env.insert(QStringLiteral("TAVRIN_SETTINGS"), settings);
-    env.insert(QStringLiteral("TAVRIN_ENDS_PDF"), home.filePath(QStringLiteral("printed.pdf")));
-    env.remove(QStringLiteral("DISPLAY"));
+    QProcessEnvironment env = childEnvironment(office);
     if (x) {
         ASSERT_TRUE(server.start()) << "no X server of the test's own";
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
@@ -330,65 +740,35 @@ TEST_P(ProgramEnds, TheFileAloneHoldsEverySave)
             asan.replace(QStringLiteral("strict_string_checks=1"), QStringLiteral("strict_string_checks=0"));
             env.insert(QStringLiteral("ASAN_OPTIONS"), asan);
         }
-    } else {
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     }
-    const ::testing::TestInfo *info = ::testing::UnitTest::GetInstance()->current_test_info();
-    QProcess program;
-    program.setProcessEnvironment(env);
-    program.setProcessChannelMode(QProcess::SeparateChannels);
-    program.start(QCoreApplication::applicationFilePath(),
-                  {QStringLiteral("--gtest_filter=%1.%2").arg(QString::fromLatin1(info->test_suite_name()), QString::fromLatin1(info->name()))});
-    ASSERT_TRUE(program.waitForStarted(30000));
-    const auto output = [&] {
-        return "\n-- its output:\n" + program.readAllStandardOutput().toStdString() + "\n-- its errors:\n"
-               + program.readAllStandardError().toStdString();
-    };
-
-    // Its state reached: the line that says so, with the worker's process.
-    QByteArray seen = "\n";
-    qint64 worker = 0;
-    const QDeadlineTimer bound(180000);
-    while (!bound.hasExpired() && program.state() == QProcess::Running) {
-        program.waitForReadyRead(250);
-        seen += program.readAllStandardOutput();
-        const qsizetype at = seen.indexOf("\nready ");
-        const qsizetype eol = at < 0 ? -1 : seen.indexOf('\n', at + 1);
-        if (eol > 0) {
-            worker = seen.mid(at + 7, eol - at - 7).toLongLong();
-            break;
-        }
-    }
-    ASSERT_GT(worker, 0) << "the program never reached its state\n" << seen.toStdString() << output();
+    Child program(env);
+    ASSERT_TRUE(program.waitReady()) << "the program never reached its state" << program.output();
+    ASSERT_GT(program.worker, 0) << program.output();
     ASSERT_TRUE(QFileInfo::exists(file + QStringLiteral("-wal"))) << "the saves are in the -wal while the program has the file";
 
     if (const int signal = signalOf(c.end)) {
-        const qint64 pid = program.processId();
-        ASSERT_GT(pid, 1) << "the program ended before its signal" << output();
+        const qint64 pid = program.pid();
+        ASSERT_GT(pid, 1) << "the program ended before its signal" << program.output();
         ASSERT_EQ(::kill(pid_t(pid), signal), 0);
     } else if (x) {
         ASSERT_TRUE(server.stop());
     }
-    if (!program.waitForFinished(180000)) {
-        program.kill();
-        program.waitForFinished();
-        FAIL() << "the program did not end" << seen.toStdString() << output();
-    }
-    seen += program.readAllStandardOutput();
-    const std::string said = seen.toStdString() + output();
-    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << said;
+    if (!program.finish())
+        FAIL() << "the program did not end" << program.output();
+    const std::string said = program.output();
+    EXPECT_TRUE(program.endedNormally()) << said;
     if (x) {
         // Qt ends the process itself, with its own status.
         EXPECT_EQ(program.exitCode(), 1) << said;
-        EXPECT_FALSE(seen.contains("\nended ")) << said;
+        EXPECT_EQ(said.find("\nended "), std::string::npos) << said;
     } else {
         EXPECT_EQ(program.exitCode(), 0) << said;
         const int signal = signalOf(c.end);
-        EXPECT_TRUE(seen.contains("\nended " + QByteArray::number(signal ? 128 + signal : 0) + "\n")) << said;
+        EXPECT_TRUE(program.said("ended " + QByteArray::number(signal ? 128 + signal : 0))) << said;
     }
     EXPECT_FALSE(QFileInfo::exists(file + QStringLiteral("-wal"))) << said;
-    EXPECT_TRUE(testsupport::ProcessEnded(worker)) << "the worker outlived the program";
-    const FileAlone alone = readCopyAlone(file, home.path());
+    EXPECT_TRUE(testsupport::ProcessEnded(program.worker)) << "the worker outlived the program";
+    const FileAlone alone = office.stored();
     EXPECT_EQ(alone.saves, kSaves) << said;
     EXPECT_EQ(alone.formats, 1) << said;
 }
@@ -580,5 +960,229 @@ TEST_P(BuiltProgramEnds, WithThePrintDialogOpenTheFileAloneHoldsEverySave)
 
 INSTANTIATE_TEST_SUITE_P(Every, BuiltProgramEnds, ::testing::Values(End::Term, End::Int, End::LostDisplay),
                          [](const ::testing::TestParamInfo<End> &i) { return std::string(endName(i.param)); });
+
+// ---- Two signals, and a further one once the end is stuck ----
+
+// The pairs a session's end and a user at a terminal send: SIGTERM and
+// SIGHUP together (either sent first: both may wait for the process at once,
+// and which it takes first is the system's), SIGTERM with SIGHUP right after
+// it has come, SIGINT twice (Ctrl+C pressed twice).
+enum class Pair { TermAndHup, HupAndTerm, TermThenHup, IntTwice10ms, IntTwice200ms };
+
+struct PairSignals {
+    int first;
+    int second;
+    // The second is sent once the first has come, this much later; -1: at
+    // once, whether or not it has.
+    int gapMs;
+    const char *name;
+};
+
+PairSignals signalsOf(Pair p)
+{
+    switch (p) {
+    case Pair::TermAndHup:
+        return {SIGTERM, SIGHUP, -1, "SIGTERMAndSIGHUP"};
+    case Pair::HupAndTerm:
+        return {SIGHUP, SIGTERM, -1, "SIGHUPAndSIGTERM"};
+    case Pair::TermThenHup:
+        return {SIGTERM, SIGHUP, 0, "SIGTERMThenSIGHUP"};
+    case Pair::IntTwice10ms:
+        return {SIGINT, SIGINT, 10, "SIGINTTwice10msApart"};
+    case Pair::IntTwice200ms:
+        return {SIGINT, SIGINT, 200, "SIGINTTwice200msApart"};
+    }
+    return {};
+}
+
+// Whether `signal` sent to the process `pid` has not reached it yet (its
+// handler not yet entered).
+bool signalPending(qint64 pid, int signal)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    const quint64 bit = quint64(1) << (signal - 1);
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if ((line.startsWith("SigPnd:") || line.startsWith("ShdPnd:")) && (line.mid(7).trimmed().toULongLong(nullptr, 16) & bit))
+            return true;
+    return false;
+}
+
+void waitUntilHandled(qint64 pid, int signal)
+{
+    const QDeadlineTimer guard(60000); // a guard against a hang
+    while (signalPending(pid, signal) && !guard.hasExpired())
+        QThread::msleep(1);
+}
+
+bool onThisEngine(State s)
+{
+    return testsupport::usingPostgres() ? s != State::WritingBack : s != State::StatementHeld;
+}
+
+struct PairCase {
+    Pair pair;
+    State state;
+};
+
+class SignalPairs : public ::testing::TestWithParam<PairCase> {};
+
+// The program ends as at one signal, with the first one's status: a save
+// waiting for another program's lock or for its statement's answer is
+// stored or refused whole and never twice; the worker ends, the SQLite
+// file's close writes the -wal back, and the file alone is whole with every
+// save, the other program's too.
+TEST_P(SignalPairs, EndTheProgramAsTheFirstAlone)
+{
+    const PairCase c = GetParam();
+    if (qEnvironmentVariableIsSet("TAVRIN_ENDS_OTHER")) {
+        runAsOtherProgram(qEnvironmentVariable("TAVRIN_ENDS_OTHER"));
+        return;
+    }
+    if (qEnvironmentVariableIsSet("TAVRIN_ENDS_CHILD")) {
+        runAsProgram({End::Term, c.state});
+        return;
+    }
+    if (!onThisEngine(c.state))
+        GTEST_SKIP() << "a state of the other engine";
+    const PairSignals pair = signalsOf(c.pair);
+    Office office(c.state);
+    ASSERT_TRUE(office.ready());
+    const QString wal = office.file + QStringLiteral("-wal");
+    const bool readsLocked = !office.lite() && c.state == State::TypedQuery;
+    if (readsLocked)
+        office.holdTheLock();
+    Child program(childEnvironment(office));
+    ASSERT_TRUE(program.waitReady()) << "the program never reached its state" << program.output();
+    const qint64 pid = program.pid();
+    if (office.lite()) {
+        ASSERT_GT(program.worker, 0) << program.output();
+        ASSERT_TRUE(QFileInfo::exists(wal)) << "the saves are in the -wal while the program has the file";
+    }
+    if (c.state == State::WritingBack) {
+        ASSERT_GE(QFileInfo(wal).size(), qint64(kLargeSaveMb) * 1000 * 1000) << "the large save is not in the -wal";
+    }
+    const bool saves = c.state == State::SaveWaitingForLock || c.state == State::StatementHeld;
+    if (c.state == State::SaveWaitingForLock)
+        office.holdTheLock();
+    if (saves) {
+        program.tell("save\n");
+        ASSERT_TRUE(program.waitForLine("saving")) << program.output();
+    }
+    if (readsLocked) {
+        const QDeadlineTimer guard(60000); // a guard against a hang
+        while (!office.queryWaitsForTheLock() && program.running() && !guard.hasExpired())
+            QThread::msleep(5);
+        ASSERT_TRUE(office.queryWaitsForTheLock()) << "the typed query never ran" << program.output();
+    }
+    if (c.state == State::StatementHeld) {
+        const QDeadlineTimer guard(60000); // a guard against a hang
+        while (!office.proxy()->holding() && program.running() && !guard.hasExpired())
+            QThread::msleep(5);
+        ASSERT_TRUE(office.proxy()->holding()) << "the save's statement was never held" << program.output();
+    }
+
+    ASSERT_EQ(::kill(pid_t(pid), pair.first), 0);
+    if (c.state == State::WritingBack) {
+        // The second comes while the close writes the -wal back.
+        ASSERT_TRUE(program.waitForLine("writing back")) << program.output();
+    } else if (pair.gapMs >= 0) {
+        waitUntilHandled(pid, pair.first);
+        QThread::msleep(pair.gapMs);
+    }
+    ASSERT_EQ(::kill(pid_t(pid), pair.second), 0);
+    waitUntilHandled(pid, pair.first);
+    waitUntilHandled(pid, pair.second);
+    if (c.state == State::WritingBack)
+        program.tell("\n");
+    if (c.state == State::SaveWaitingForLock || readsLocked)
+        office.releaseTheLock();
+
+    ASSERT_TRUE(program.finish()) << "the program did not end" << program.output();
+    const std::string said = program.output();
+    EXPECT_TRUE(program.endedNormally()) << said;
+    EXPECT_EQ(program.exitCode(), 0) << said;
+    // The status of the signal that came first: the one sent first where
+    // the second was sent after it had come.
+    const int status = program.said("ended " + QByteArray::number(128 + pair.second)) && pair.gapMs < 0 ? 128 + pair.second
+                                                                                                       : 128 + pair.first;
+    EXPECT_TRUE(program.said("ended " + QByteArray::number(status))) << said;
+    if (office.lite()) {
+        EXPECT_FALSE(QFileInfo::exists(wal)) << said;
+        EXPECT_TRUE(testsupport::ProcessEnded(program.worker)) << "the worker outlived the program";
+    }
+    const FileAlone stored = office.stored();
+    EXPECT_EQ(stored.check, office.lite() ? QStringLiteral("ok") : QString()) << said;
+    const int others = c.state == State::SaveWaitingForLock ? kSaves : 0;
+    EXPECT_EQ(stored.others, others) << said;
+    // The clicked save: on SQLite it waits for the lock and is stored; on
+    // PostgreSQL the signal may give its wait up, and then nothing of it is.
+    const bool saved = program.said("saved");
+    if (saves) {
+        EXPECT_TRUE(saved || said.find("\nnot saved: ") != std::string::npos) << said;
+        if (office.lite()) {
+            EXPECT_TRUE(saved) << "the save waiting for the other program's lock was dropped" << said;
+        }
+    }
+    EXPECT_EQ(stored.clickedFirst, saved ? 1 : 0) << said;
+    EXPECT_EQ(stored.clickedSecond, saved ? 1 : 0) << said;
+    EXPECT_EQ(stored.saves, kSaves + others + (saved ? 2 : 0)) << said;
+    EXPECT_EQ(stored.large, office.lite() ? (c.state == State::WritingBack ? kLargeSaveMb : 0) : -1) << said;
+    EXPECT_EQ(stored.formats, 1) << said;
+}
+
+std::vector<PairCase> everyPair()
+{
+    std::vector<PairCase> cases;
+    for (const Pair p : {Pair::TermAndHup, Pair::HupAndTerm, Pair::TermThenHup, Pair::IntTwice10ms, Pair::IntTwice200ms})
+        for (const State s :
+             {State::Idle, State::PrintDialog, State::TypedQuery, State::SaveWaitingForLock, State::WritingBack, State::StatementHeld})
+            cases.push_back({p, s});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Every, SignalPairs, ::testing::ValuesIn(everyPair()), [](const ::testing::TestParamInfo<PairCase> &i) {
+    return std::string(signalsOf(i.param.pair).name) + "_" + stateName(i.param.state);
+});
+
+// An end stuck in its close (the test holds the write-back) goes on at a
+// signal within 5 s of the first; a further one after that ends the program
+// at once, with the first signal's status. The file with its -wal is whole.
+TEST(StuckEnd, AFurtherSignalEndsItOnceItHasGoneOnFiveSeconds)
+{
+    if (qEnvironmentVariableIsSet("TAVRIN_ENDS_CHILD")) {
+        runAsProgram({End::Term, State::WritingBack});
+        return;
+    }
+    if (testsupport::usingPostgres())
+        GTEST_SKIP() << "the SQLite file's close";
+    Office office(State::WritingBack);
+    ASSERT_TRUE(office.ready());
+    Child program(childEnvironment(office));
+    ASSERT_TRUE(program.waitReady()) << "the program never reached its state" << program.output();
+    const qint64 pid = program.pid();
+    ASSERT_EQ(::kill(pid_t(pid), SIGTERM), 0);
+    ASSERT_TRUE(program.waitForLine("writing back")) << program.output();
+    // The first signal's handler ran before the close began.
+    const QDeadlineTimer stuck(5000);
+    ASSERT_EQ(::kill(pid_t(pid), SIGHUP), 0);
+    waitUntilHandled(pid, SIGHUP);
+    QThread::msleep(std::max<qint64>(0, stuck.remainingTime()));
+    ASSERT_TRUE(program.running()) << "a signal within 5 s of the first cut the end" << program.output();
+    ASSERT_EQ(::kill(pid_t(pid), SIGINT), 0);
+    ASSERT_TRUE(program.finish()) << "a further signal did not end a stuck end" << program.output();
+    const std::string said = program.output();
+    EXPECT_TRUE(program.endedNormally()) << said;
+    EXPECT_EQ(program.exitCode(), 128 + SIGTERM) << said;
+    EXPECT_FALSE(program.said("ended " + QByteArray::number(128 + SIGTERM))) << said;
+    // Cut in its close: the -wal stays, and with it the file is whole.
+    ASSERT_TRUE(QFileInfo::exists(office.file + QStringLiteral("-wal"))) << said;
+    const FileAlone stored = office.stored(true);
+    EXPECT_EQ(stored.check, QStringLiteral("ok")) << said;
+    EXPECT_EQ(stored.saves, kSaves) << said;
+    EXPECT_EQ(stored.large, kLargeSaveMb) << said;
+    EXPECT_EQ(stored.formats, 1) << said;
+}
 
 } // namespace
