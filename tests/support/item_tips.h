@@ -1,7 +1,8 @@
 // What the item views of a window draw of their items, against the tips
 // they show: every item drawn cut (elided, or run past its rectangle) shows
 // its whole text where the pointer rests, every item drawn whole none (or
-// its own), and no item is cut without an ellipsis.
+// its own), no item is cut without an ellipsis, and none runs past the
+// view's edge where the view scrolls no further.
 //
 //   testsupport::ItemTips seen;
 //   testsupport::CheckItemTips(view, &seen);   // or CheckItemTipsIn(window, &seen)
@@ -15,6 +16,7 @@
 #include <QHelpEvent>
 #include <QPaintDevice>
 #include <QPaintEngine>
+#include <QScrollBar>
 #include <QStringList>
 #include <QTextDocument>
 #include <QToolTip>
@@ -166,12 +168,14 @@ inline void CheckItemTips(QAbstractItemView *view, ItemTips *seen)
         const QRect rect = view->visualRect(index);
         QString shown;
         bool past = false, any = false;
+        qreal lastRight = 0;
         for (const DrawnRuns::Run &run : drawn.runs()) {
             if (!rect.contains(run.at.toPoint()))
                 continue;
             any = true;
             shown += run.text;
             past = past || run.at.x() + run.width > rect.right() + 1.5;
+            lastRight = qMax(lastRight, run.at.x() + run.width);
         }
         if (!any)
             continue;
@@ -188,6 +192,9 @@ inline void CheckItemTips(QAbstractItemView *view, ItemTips *seen)
             seen->wrong << where + QStringLiteral(": tip \"%1\"").arg(tip);
         if (cut && !shown.contains(ellipsis))
             seen->wrong << where + QStringLiteral(": cut without an ellipsis");
+        // Past the view's right edge where it scrolls no further.
+        if (lastRight > area.right() + 1.5 && view->horizontalScrollBar()->value() == view->horizontalScrollBar()->maximum())
+            seen->wrong << where + QStringLiteral(": runs past the view's edge");
         if (cut) {
             ++seen->cut;
             seen->cutTexts << whole;
