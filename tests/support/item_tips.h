@@ -192,8 +192,9 @@ inline void CheckItemTips(QAbstractItemView *view, ItemTips *seen)
             seen->wrong << where + QStringLiteral(": tip \"%1\"").arg(tip);
         if (cut && !shown.contains(ellipsis))
             seen->wrong << where + QStringLiteral(": cut without an ellipsis");
-        // Past the view's right edge where it scrolls no further.
-        if (lastRight > area.right() + 1.5 && view->horizontalScrollBar()->value() == view->horizontalScrollBar()->maximum())
+        // Past the view's right edge, within a rectangle wider than the
+        // view, where the view scrolls no further.
+        else if (lastRight > area.right() + 1.5 && view->horizontalScrollBar()->value() == view->horizontalScrollBar()->maximum())
             seen->wrong << where + QStringLiteral(": runs past the view's edge");
         if (cut) {
             ++seen->cut;
