@@ -9,6 +9,7 @@
 #include <QTextDocument>
 #include <QTextLayout>
 #include <QToolTip>
+#include <QtMath>
 
 namespace platform {
 
@@ -37,29 +38,33 @@ struct ItemOptions : QStyledItemDelegate {
 // Whether `text` laid out as the style lays out an item's text in `room`
 // (on lines of the room's width, broken where the text breaks, or also at
 // words where `wrap`) shows less than all of it: a line wider than the
-// room, or more lines than its height holds.
-bool laidOutCut(const QString &text, const QFont &font, const QRect &room, bool wrap)
+// room, more lines than its height holds, or a line drawn (placed by
+// `align`) partly beyond `shown`, the part of the view the user sees.
+bool laidOutCut(const QString &text, const QFont &font, const QRect &room, bool wrap, Qt::Alignment align, const QRect &shown)
 {
     QTextLayout layout(text, font);
     QTextOption option;
     option.setWrapMode(wrap ? QTextOption::WordWrap : QTextOption::ManualWrap);
     layout.setTextOption(option);
     layout.beginLayout();
-    qreal height = 0;
-    bool cut = false;
+    qreal height = 0, widest = 0;
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
         line.setLineWidth(room.width());
         height += line.height();
-        cut = cut || line.naturalTextWidth() > room.width();
+        widest = qMax(widest, line.naturalTextWidth());
     }
     layout.endLayout();
-    return cut || (layout.lineCount() > 1 && height > room.height());
+    if (widest > room.width() || (layout.lineCount() > 1 && height > room.height()))
+        return true;
+    const QRect drawn = QStyle::alignedRect(Qt::LeftToRight, align, QSize(qCeil(widest), room.height()), room);
+    return drawn.left() < shown.left() || drawn.right() > shown.right();
 }
 
 // The cut of an item a styled delegate draws: its text in the room the
 // style gives it beside its check box and picture, less the margins the
 // style keeps on either side of the text.
-bool styledItemCut(const QStyledItemDelegate *delegate, QStyleOptionViewItem option, const QModelIndex &index, QString *whole)
+bool styledItemCut(const QAbstractItemView *view, const QStyledItemDelegate *delegate, QStyleOptionViewItem option,
+                   const QModelIndex &index, QString *whole)
 {
     ItemOptions::of(delegate, &option, index);
     if (!(option.features & QStyleOptionViewItem::HasDisplay) || option.text.isEmpty())
@@ -68,7 +73,8 @@ bool styledItemCut(const QStyledItemDelegate *delegate, QStyleOptionViewItem opt
     const QStyle *style = widget ? widget->style() : QApplication::style();
     const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
     const QRect room = style->subElementRect(QStyle::SE_ItemViewItemText, &option, widget).adjusted(margin, 0, -margin, 0);
-    if (!laidOutCut(option.text, option.font, room, option.features & QStyleOptionViewItem::WrapText))
+    if (!laidOutCut(option.text, option.font, room, option.features & QStyleOptionViewItem::WrapText,
+                    QStyle::visualAlignment(option.direction, option.displayAlignment), view->viewport()->rect()))
         return false;
     if (whole)
         *whole = QString(option.text).replace(QChar::LineSeparator, QLatin1Char('\n'));
@@ -145,7 +151,7 @@ bool ItemTextCut(const QAbstractItemView *view, const QModelIndex &index, QStrin
         return own->itemTextCut(option, index, whole ? whole : &text);
     }
     if (const auto *styled = qobject_cast<const QStyledItemDelegate *>(delegate))
-        return styledItemCut(styled, option, index, whole);
+        return styledItemCut(view, styled, option, index, whole);
     return false;
 }
 

@@ -30,7 +30,8 @@ public:
 
 // Whether `view` draws the item `index` cut: a line of its text wider than
 // the room the delegate's drawing gives it (elided, or clipped where the
-// view elides nothing), or more lines than the item's height holds. The
+// view elides nothing), more lines than the item's height holds, or a line
+// running past the view's edge (a list's item wider than the list). The
 // style's rules for a styled delegate, the delegate's own for a
 // DrawsItemsCut one; false for a delegate that shows its own tips
 // (ShowsOwnItemTips) or draws otherwise. `whole` gets the whole text.

@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QListWidget>
 #include <QTableWidget>
 #include <QToolTip>
@@ -123,6 +124,34 @@ TEST(ItemTips, AClippedItemIsFoundCutWithoutAnEllipsis)
     EXPECT_EQ(seen.cutTexts, QStringList{kLongItemText});
     ASSERT_EQ(seen.wrong.size(), 1) << seen.wrong.join(QStringLiteral("; ")).toStdString();
     EXPECT_TRUE(seen.wrong[0].endsWith(QStringLiteral("cut without an ellipsis"))) << seen.wrong[0].toStdString();
+}
+
+// A list whose items are as wide as their texts scrolls: an item running
+// past its edge shows its whole, one in view none; scrolled to its end, the
+// short item's text lies left of the list's edge and shows its whole.
+TEST(ItemTips, AListItemRunningPastTheListsEdgeShowsItsWhole)
+{
+    platform::ShowCutItemsWhole();
+    auto *list = new QListWidget;
+    std::unique_ptr<QAbstractItemView> view(list);
+    list->addItems({QStringLiteral("财务部"), kLongItemText});
+    list->resize(160, 200);
+    list->show();
+    QApplication::processEvents();
+    ASSERT_GT(list->horizontalScrollBar()->maximum(), 0) << "the long item is wider than the list";
+    const int end = list->horizontalScrollBar()->maximum();
+    for (const int scrolled : {0, end}) {
+        SCOPED_TRACE(scrolled);
+        list->horizontalScrollBar()->setValue(scrolled);
+        QApplication::processEvents();
+        testsupport::ItemTips seen;
+        testsupport::CheckItemTips(list, &seen);
+        EXPECT_EQ(seen.wrong.join(QStringLiteral("; ")).toStdString(), "");
+        const QStringList cut = scrolled == end ? QStringList{QStringLiteral("财务部"), kLongItemText} : QStringList{kLongItemText};
+        EXPECT_EQ(seen.cutTexts, cut);
+        EXPECT_EQ(testsupport::TipReadAt(list->viewport(), list->visualItemRect(list->item(1)).intersected(list->viewport()->rect()).center()),
+                  kLongItemText);
+    }
 }
 
 // A text and its lines: two lines in a row one line high are cut.

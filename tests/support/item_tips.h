@@ -167,15 +167,15 @@ inline void CheckItemTips(QAbstractItemView *view, ItemTips *seen)
             continue;
         const QRect rect = view->visualRect(index);
         QString shown;
-        bool past = false, any = false;
-        qreal lastRight = 0;
+        bool any = false;
+        qreal left = rect.right(), right = rect.left();
         for (const DrawnRuns::Run &run : drawn.runs()) {
             if (!rect.contains(run.at.toPoint()))
                 continue;
             any = true;
             shown += run.text;
-            past = past || run.at.x() + run.width > rect.right() + 1.5;
-            lastRight = qMax(lastRight, run.at.x() + run.width);
+            left = qMin(left, run.at.x());
+            right = qMax(right, run.at.x() + run.width);
         }
         if (!any)
             continue;
@@ -183,19 +183,22 @@ inline void CheckItemTips(QAbstractItemView *view, ItemTips *seen)
         whole.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QChar::LineSeparator, QLatin1Char('\n'));
         QString flat = whole;
         flat.remove(QLatin1Char('\n'));
-        const bool cut = past || shown != flat;
+        // Elided, or drawn past its own rectangle where the user sees it, or
+        // past the part of the view shown (the view scrolled so far).
+        const bool clipped = right > rect.right() + 1.5 && rect.right() <= area.right();
+        const bool pastView = right > area.right() + 1.5 || left < area.left() - 0.5;
+        const bool cut = shown != flat || clipped || pastView;
         const QString own = index.data(Qt::ToolTipRole).toString();
         const QString expected = cut ? (own.isEmpty() ? whole : whole + QLatin1Char('\n') + own) : own;
         const QString tip = TipReadAt(view->viewport(), (rect & area).center());
         const QString where = QStringLiteral("%1 row %2 column %3 \"%4\" drawn \"%5\"").arg(name).arg(index.row()).arg(index.column()).arg(whole, shown);
         if (tip != expected)
             seen->wrong << where + QStringLiteral(": tip \"%1\"").arg(tip);
-        if (cut && !shown.contains(ellipsis))
+        const QScrollBar *bar = view->horizontalScrollBar();
+        if ((shown != flat || clipped) && !shown.contains(ellipsis))
             seen->wrong << where + QStringLiteral(": cut without an ellipsis");
-        // Past the view's right edge, within a rectangle wider than the
-        // view, where the view scrolls no further.
-        else if (lastRight > area.right() + 1.5 && view->horizontalScrollBar()->value() == view->horizontalScrollBar()->maximum())
-            seen->wrong << where + QStringLiteral(": runs past the view's edge");
+        else if ((right > area.right() + 1.5 && bar->value() == bar->maximum()) || (left < area.left() - 0.5 && bar->value() == bar->minimum()))
+            seen->wrong << where + QStringLiteral(": runs past the view's edge, which scrolls no further");
         if (cut) {
             ++seen->cut;
             seen->cutTexts << whole;
