@@ -93,7 +93,7 @@ struct Case {
     const char *screen;
     std::function<void(QWidget *)> act;
     std::function<QAbstractItemView *(QWidget *)> view;
-    int cutFrom; // the least length whose names the view cuts; 0: the demo's own, -1: none asked
+    int cutFrom; // the least length whose names the view cuts; 0: the demo's own
 };
 
 const std::vector<Case> &Cases()
@@ -164,7 +164,7 @@ const std::vector<Case> &Cases()
          },
          [](QWidget *w) { return static_cast<QAbstractItemView *>(dynamic_cast<Frm报销审批查询 *>(w)->ListView1); }, 21},
         {"1004", "frmXZ文件草稿箱New", [](QWidget *w) { expandAll(dynamic_cast<frmXZ文件草稿箱New *>(w)->TreeView2); },
-         [](QWidget *w) { return dynamic_cast<frmXZ文件草稿箱New *>(w)->TreeView2; }, -1},
+         [](QWidget *w) { return dynamic_cast<frmXZ文件草稿箱New *>(w)->TreeView2; }, 0},
         // The path editor's cards of the first kind with a path.
         {"1004", "frmXZ文件草稿箱New",
          [](QWidget *w) {
@@ -180,17 +180,18 @@ const std::vector<Case> &Cases()
     return cases;
 }
 
-// Each window of the table in both locales with the demo's names and with
-// names 21, 30 and 50 characters long: every item of every view it shows
-// reads whole or shows its whole on hover; the view named cuts some at the
-// lengths the issue found them cut.
+// Each window of the table in both locales with the demo's names, with names
+// 21, 30 and 50 characters long and as long as their columns allow (100):
+// every item of every view it shows reads whole or shows its whole on
+// hover; the view named cuts some from the length on that offices' names
+// reach it.
 TEST_F(ItemTipsTest, EveryCutItemShowsItsWholeTextAndWholeItemsNone)
 {
     // 1003 may query the claims of any department (报销审批查询's tree).
     d.exec(QStringLiteral("INSERT INTO 专项审核权限表 (类型, 部门代号, 岗位代号) SELECT DISTINCT '报销单', 职能部门代号, "
                           "CAST(NULL AS TEXT) FROM 岗位信息new WHERE 工号 = '1003'"));
     const QLocale before;
-    for (const int length : {0, 21, 30, 50}) {
+    for (const int length : {0, 21, 30, 50, 100}) {
         writeNames(length);
         SCOPED_TRACE("length " + std::to_string(length));
         for (const QLocale &locale : {platform::ProgramLocale(), QLocale::c()}) {
@@ -215,7 +216,7 @@ TEST_F(ItemTipsTest, EveryCutItemShowsItsWholeTextAndWholeItemsNone)
                 testsupport::CheckItemTips(view, &named);
                 EXPECT_EQ(all.wrong.join(QStringLiteral("; ")).toStdString(), "");
                 EXPECT_GT(named.cut + named.whole, 0) << "the view shows items";
-                if (c.cutFrom >= 0 && length >= c.cutFrom && (length > 0 || c.cutFrom == 0)) {
+                if (length >= c.cutFrom) {
                     EXPECT_GT(named.cut, 0) << "some of its items cut at this length";
                 }
                 closeAll(screen);
