@@ -100,10 +100,16 @@ bool showItemTip(QAbstractItemView *view, QHelpEvent *help)
         }
         return false;
     }
-    const QString own = index.data(Qt::ToolTipRole).toString();
-    QToolTip::showText(help->globalPos(), PlainTextTip(own.isEmpty() ? whole : whole + QLatin1Char('\n') + own),
-                       view->viewport(), view->visualRect(index));
+    QToolTip::showText(help->globalPos(), TipWithOwn(whole, index.data(Qt::ToolTipRole).toString()), view->viewport(),
+                       view->visualRect(index));
     return true;
+}
+
+// `text` as a tip in markup that shows it as it is, its lines kept.
+QString escapedTip(const QString &text)
+{
+    return QStringLiteral("<p style='white-space:pre'>") + text.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"))
+           + QStringLiteral("</p>");
 }
 
 // Watches the tip requests of every item view's viewport.
@@ -129,10 +135,17 @@ QString PlainTextTip(const QString &text)
 {
     QString plain = text;
     plain.replace(QChar::LineSeparator, QLatin1Char('\n'));
-    if (!Qt::mightBeRichText(plain))
-        return plain;
-    return QStringLiteral("<p style='white-space:pre'>") + plain.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"))
-           + QStringLiteral("</p>");
+    return Qt::mightBeRichText(plain) ? escapedTip(plain) : plain;
+}
+
+QString TipWithOwn(const QString &whole, const QString &own)
+{
+    if (own.isEmpty())
+        return PlainTextTip(whole);
+    if (!Qt::mightBeRichText(own))
+        return PlainTextTip(whole + QLatin1Char('\n') + own);
+    QString text = whole;
+    return escapedTip(text.replace(QChar::LineSeparator, QLatin1Char('\n'))) + own;
 }
 
 bool ItemTextCut(const QAbstractItemView *view, const QModelIndex &index, QString *whole)

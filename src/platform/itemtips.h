@@ -17,6 +17,11 @@ namespace platform {
 // as typed. Every tip showing a stored value goes through it.
 QString PlainTextTip(const QString &text);
 
+// A tip that shows `whole`, a widget's or item's whole text, as it is, and
+// under it the widget's own tip `own` as that tip reads (its markup kept,
+// such as PlainTextTip's); `whole` alone where it has none.
+QString TipWithOwn(const QString &whole, const QString &own);
+
 // A delegate that draws its items by rules of its own (not as the style
 // draws an item) says here which of them it draws cut.
 class DrawsItemsCut {

@@ -189,6 +189,24 @@ TEST(ItemTips, PlainTextTipsShowMarkupAsTyped)
         EXPECT_EQ(platform::PlainTextTip(c.text), c.tip) << c.text.toStdString();
 }
 
+// A whole text with a widget's own tip under it: each reads as it does
+// alone, an own tip already escaped not escaped again.
+TEST(ItemTips, AWholeTextAndAnOwnTipReadAsEachAlone)
+{
+    const QString markup = QStringLiteral("<b>财务</b>");
+    const struct Case {
+        QString whole, own, read;
+    } cases[] = {
+        {QStringLiteral("财务部"), QString(), QStringLiteral("财务部")},
+        {QStringLiteral("财务部"), QStringLiteral("双击打开"), QStringLiteral("财务部\n双击打开")},
+        {markup, QStringLiteral("双击打开"), markup + QStringLiteral("\n双击打开")},
+        {QStringLiteral("财务部"), platform::PlainTextTip(markup), QStringLiteral("财务部\n") + markup},
+        {markup, platform::PlainTextTip(markup), markup + QLatin1Char('\n') + markup},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(testsupport::TipReading(platform::TipWithOwn(c.whole, c.own)), c.read) << c.whole.toStdString() << " / " << c.own.toStdString();
+}
+
 // A box too narrow for its stored value, elided: held over, its tip reads
 // the value as stored, a bold mark or a picture's tag as typed.
 TEST(ItemTips, AnElidedBoxShowsAMarkupLikeValueAsTyped)

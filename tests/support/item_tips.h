@@ -81,23 +81,28 @@ private:
     mutable Engine m_engine;
 };
 
+// What a tip reads: a tip in markup as the text it shows.
+inline QString TipReading(const QString &tip)
+{
+    if (!Qt::mightBeRichText(tip))
+        return tip;
+    QTextDocument doc;
+    doc.setHtml(tip);
+    return doc.toPlainText();
+}
+
 // The tip shown where the pointer rests at `at` of `surface`, as the text it
-// reads (a tip in markup as its plain text), or empty when none: a tip of
-// another text is shown first, since a tip taken away stays a moment.
+// reads, or empty when none: a tip of another text is shown first, since a
+// tip taken away stays a moment.
 inline QString TipReadAt(QWidget *surface, QPoint at)
 {
     const QString other = QStringLiteral("(no tip)");
     QToolTip::showText(surface->mapToGlobal(at), other, surface);
     QHelpEvent hover(QEvent::ToolTip, at, surface->mapToGlobal(at));
     QApplication::sendEvent(surface, &hover);
-    QString tip = QToolTip::isVisible() && QToolTip::text() != other ? QToolTip::text() : QString();
+    const QString tip = QToolTip::isVisible() && QToolTip::text() != other ? QToolTip::text() : QString();
     QToolTip::hideText();
-    if (Qt::mightBeRichText(tip)) {
-        QTextDocument doc;
-        doc.setHtml(tip);
-        tip = doc.toPlainText();
-    }
-    return tip;
+    return TipReading(tip);
 }
 
 // The items of `view` a user can rest the pointer on: those whose rectangle
@@ -188,7 +193,7 @@ inline void CheckItemTips(QAbstractItemView *view, ItemTips *seen)
         const bool clipped = right > rect.right() + 1.5 && rect.right() <= area.right();
         const bool pastView = right > area.right() + 1.5 || left < area.left() - 0.5;
         const bool cut = shown != flat || clipped || pastView;
-        const QString own = index.data(Qt::ToolTipRole).toString();
+        const QString own = TipReading(index.data(Qt::ToolTipRole).toString());
         const QString expected = cut ? (own.isEmpty() ? whole : whole + QLatin1Char('\n') + own) : own;
         const QString tip = TipReadAt(view->viewport(), (rect & area).center());
         const QString where = QStringLiteral("%1 row %2 column %3 \"%4\" drawn \"%5\"").arg(name).arg(index.row()).arg(index.column()).arg(whole, shown);
