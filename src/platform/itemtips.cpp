@@ -131,6 +131,10 @@ protected:
 
 } // namespace
 
+// Defined here, so that the class's type is the platform library's alone
+// (a delegate of another library is asked for it by its type).
+DrawsItemsCut::~DrawsItemsCut() = default;
+
 QString PlainTextTip(const QString &text)
 {
     QString plain = text;

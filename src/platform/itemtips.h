@@ -26,7 +26,7 @@ QString TipWithOwn(const QString &whole, const QString &own);
 // draws an item) says here which of them it draws cut.
 class DrawsItemsCut {
 public:
-    virtual ~DrawsItemsCut() = default;
+    virtual ~DrawsItemsCut();
     // Whether the item `index`, drawn in `option` (the view's options for
     // it, its rectangle the item's), shows less than its text; `whole` is
     // then set to the whole text, its lines separated by '\n'.
