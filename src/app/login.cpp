@@ -7,6 +7,7 @@
 #include "common/connection.h"
 #include "common/session.h"
 #include "common/settings.h"
+#include "platform/itemtips.h"
 #include "platform/twips.h"
 #include "platform/ui.h"
 
@@ -163,6 +164,8 @@ void frmLogin::buildControls()
     // Wider than the old design's list so that "(主要)"/"(兼职)" stays in view.
     List1->setGeometry(twipsRect(180, 2250, 4785, 930));
     List1->setTextElideMode(Qt::ElideMiddle);
+    // A post whose text the list cuts reads whole where the pointer rests.
+    platform::ShowCutItemsWhole();
     List1->setFont(small);
     List1->setSortingEnabled(false);
     List1->hide();
@@ -263,10 +266,8 @@ void frmLogin::cmdOK_Click()
         }
         List1->clear();
         m_postChoices = posts;
-        for (const common::PostChoice &p : posts) {
+        for (const common::PostChoice &p : posts)
             List1->addItem(p.listText());
-            List1->item(List1->count() - 1)->setToolTip(p.listText());
-        }
         if (posts.size() == 1) {
             List1->setCurrentRow(0);
             List1_DblClick();

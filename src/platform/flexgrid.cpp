@@ -1,5 +1,6 @@
 #include "platform/flexgrid.h"
 
+#include "platform/itemtips.h"
 #include "platform/vb.h"
 
 #include <QAbstractTableModel>
@@ -1137,6 +1138,8 @@ FlexGrid::FlexGrid(QWidget *parent) : QTableView(parent), d(new Impl)
     d->fixedBack = vb::colorFromVb(vb::vbButtonFace);
     d->delegate = new FlexGridDelegate(this, d->model);
     setItemDelegate(d->delegate);
+    // Its cells drawn cut show their whole text through viewportEvent.
+    ShowsOwnItemTips(d->delegate);
 
     // Someone moved the view's current cell directly (setCurrentIndex): follow.
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
@@ -1722,12 +1725,9 @@ bool FlexGrid::viewportEvent(QEvent *e)
         return true;
     }
     const QRect range = mergedRange(cell.y(), cell.x());
-    QString whole = d->store().text(range.y(), range.x());
     // A text that reads like markup is shown as it is, not as markup.
-    if (Qt::mightBeRichText(whole))
-        whole = QStringLiteral("<p style='white-space:pre'>") + whole.toHtmlEscaped().replace(u'\n', QStringLiteral("<br>"))
-                + QStringLiteral("</p>");
-    QToolTip::showText(help->globalPos(), whole, viewport(), cellRectViewport(range.y(), range.x()));
+    QToolTip::showText(help->globalPos(), PlainTextTip(d->store().text(range.y(), range.x())), viewport(),
+                       cellRectViewport(range.y(), range.x()));
     return true;
 }
 

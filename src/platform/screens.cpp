@@ -1,4 +1,5 @@
 #include "screens.h"
+#include "itemtips.h"
 #include "valueboxes.h"
 #include "ui.h"
 
@@ -47,6 +48,7 @@ void ScreenRegistry::setMdiArea(QMdiArea *area)
     if (area) {
         KeepFocusInSubWindows();
         KeepSpinBoxValuesWhole();
+        ShowCutItemsWhole();
     }
 }
 QMdiArea *ScreenRegistry::mdiArea() const { return d->area; }

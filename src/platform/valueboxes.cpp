@@ -1,4 +1,5 @@
 #include "valueboxes.h"
+#include "itemtips.h"
 #include "ui.h"
 
 #include <QAbstractSpinBox>
@@ -369,7 +370,7 @@ bool showWholeText(QWidget *w, const QHelpEvent *e)
     QRect room;
     if (!drawnText(w, &text, &room) || fits(w, text, room))
         return false;
-    QToolTip::showText(e->globalPos(), w->toolTip().isEmpty() ? text : text + QLatin1Char('\n') + w->toolTip(), w);
+    QToolTip::showText(e->globalPos(), TipWithOwn(text, w->toolTip()), w);
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include "platform/dialogregistry.h"
 #include "platform/elidedlabel.h"
 #include "platform/flexgrid.h"
+#include "platform/itemtips.h"
 #include "platform/panels.h"
 #include "platform/paths.h"
 #include "platform/screens.h"
@@ -546,7 +547,7 @@ void Frm合同会签::附件列表(qint64 contractId)
             item->setText(f.name);
             ++tiles;
         }
-        item->setToolTip(f.name);
+        item->setToolTip(platform::PlainTextTip(f.name));
         item->setProperty("Tag", path.isEmpty() ? platform::safeChildPath(m_workFolder, f.name) : path);
         item->setProperty("HasCopy", !path.isEmpty());
     }

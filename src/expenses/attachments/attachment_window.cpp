@@ -4,6 +4,7 @@
 #include "common/db.h"
 #include "expenses/claim_display.h"
 #include "platform/dialogregistry.h"
+#include "platform/itemtips.h"
 #include "platform/paths.h"
 #include "platform/screens.h"
 #include "platform/ui.h"
@@ -381,7 +382,7 @@ void frm报销单附件::显示附件缩略图(qint64 recordId)
         auto *item = new QListWidgetItem(MSFlexGrid3);
         item->setIcon(!a.thumbnail.isNull() ? QIcon(QPixmap::fromImage(a.thumbnail)) : QIcon(documentIcon(style())));
         item->setData(Qt::UserRole, a.id);
-        item->setToolTip(a.suffix);
+        item->setToolTip(platform::PlainTextTip(a.suffix));
     }
 }
 

@@ -1,6 +1,7 @@
 #include "file_list_grid.h"
 
 #include "common/digits.h"
+#include "platform/itemtips.h"
 #include "platform/twips.h"
 
 #include <QApplication>
@@ -51,14 +52,6 @@ const ListColumn kListColumns[kFileListCols] = {
 // check, picture, text and focus places, then to draw it). A cell this does
 // not cover (focus, editing, a check or picture, more than one line, text
 // that must be shortened) is left to the style.
-// A tip that shows `text` as it is, line breaks kept, whatever markup it
-// looks like.
-QString WholeTextTip(QString text)
-{
-    text.replace(QChar::LineSeparator, QLatin1Char('\n'));
-    return Qt::mightBeRichText(text) ? QStringLiteral("<p style='white-space:pre-wrap'>%1</p>").arg(text.toHtmlEscaped()) : text;
-}
-
 // Shows a header caption drawn cut whole where the pointer rests on it.
 class HeaderTips : public QObject {
 public:
@@ -78,7 +71,7 @@ public:
         const QString text = section < 0 ? QString() : m_header->model()->headerData(section, Qt::Horizontal).toString();
         const int margin = m_header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, m_header);
         if (!text.isEmpty() && m_header->fontMetrics().horizontalAdvance(text) > m_header->sectionSize(section) - 2 * margin)
-            QToolTip::showText(help->globalPos(), WholeTextTip(text), m_header);
+            QToolTip::showText(help->globalPos(), platform::PlainTextTip(text), m_header);
         else
             QToolTip::hideText();
         return true;
@@ -140,7 +133,7 @@ public:
         QStyleOptionViewItem opt = option;
         initStyleOption(&opt, index);
         if (isCut(opt))
-            QToolTip::showText(event->globalPos(), WholeTextTip(opt.text), view, opt.rect);
+            QToolTip::showText(event->globalPos(), platform::PlainTextTip(opt.text), view, opt.rect);
         else
             QToolTip::hideText();
         return true;
@@ -331,6 +324,8 @@ FileListGrid::FileListGrid(QWidget *parent) : QTableView(parent), m_model(new Fi
 {
     setModel(m_model);
     setItemDelegate(new FileCellDelegate(this));
+    // Its cells drawn cut show their whole text through the delegate's help event.
+    platform::ShowsOwnItemTips(itemDelegate());
     new HeaderTips(horizontalHeader());
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);

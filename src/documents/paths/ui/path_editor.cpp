@@ -5,6 +5,7 @@
 #include "common/depttree.h"
 #include "common/session.h"
 #include "platform/flexgrid.h"
+#include "platform/itemtips.h"
 #include "platform/panels.h"
 #include "platform/twips.h"
 #include "platform/ui.h"
@@ -21,6 +22,7 @@
 #include <QStyledItemDelegate>
 #include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace documents::paths::gui {
 
@@ -40,8 +42,10 @@ QString exeTitle()
 
 void showFailure(const std::exception &e) { ui::MsgBox(QString::fromUtf8(e.what()), ui::vbInformation, exeTitle()); }
 
-// Draws a card picture with the cell's text lines over it.
-class CardDelegate : public QStyledItemDelegate {
+// Draws a card picture with the cell's text lines over it; a line the card
+// cannot hold shows its start and an ellipsis, the whole card's text where
+// the pointer rests on it.
+class CardDelegate : public QStyledItemDelegate, public platform::DrawsItemsCut {
 public:
     explicit CardDelegate(FlexGrid *grid) : QStyledItemDelegate(grid), m_grid(grid) {}
     void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override
@@ -51,25 +55,61 @@ public:
         const QVariant deco = index.data(Qt::DecorationRole);
         if (deco.typeId() == QMetaType::QPixmap)
             p->drawPixmap(option.rect.topLeft() + QPoint(1, 2), qvariant_cast<QPixmap>(deco));
-        const QString text = index.data(Qt::DisplayRole).toString();
-        if (!text.isEmpty()) {
+        const Lines lines = linesOf(option, index);
+        if (!lines.texts.isEmpty()) {
             const QVariant fg = index.data(Qt::ForegroundRole);
             p->setPen(fg.isValid() ? qvariant_cast<QBrush>(fg).color() : m_grid->ForeColor());
-            QFont f = option.font;
-            f.setPointSizeF(std::min(f.pointSizeF(), 8.5));
-            p->setFont(f);
-            const QRect r = option.rect.adjusted(6, 4, -16, -2);
-            const QStringList lines = text.split(QStringLiteral("\r\n"));
-            const int h = std::max(1, std::min(QFontMetrics(f).height(), r.height() / std::max<int>(1, lines.size())));
-            for (int i = 0; i < lines.size(); ++i)
-                p->drawText(QRect(r.left(), r.top() + i * h, r.width(), h), Qt::AlignLeft | Qt::AlignVCenter,
-                            QFontMetrics(f).elidedText(lines[i], Qt::ElideRight, r.width()));
+            p->setFont(lines.font);
+            const QFontMetrics fm(lines.font);
+            for (int i = 0; i < lines.texts.size(); ++i)
+                p->drawText(lines.rect(i), Qt::AlignLeft | Qt::AlignVCenter,
+                            fm.elidedText(lines.texts[i], Qt::ElideRight, lines.room.width()));
         }
         p->restore();
     }
     QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override { return {kCardW + 2, kCardH + 4}; }
 
+    // A card is cut where a line is elided, or its lines are squeezed below
+    // the font's height to fit the card.
+    bool itemTextCut(const QStyleOptionViewItem &option, const QModelIndex &index, QString *whole) const override
+    {
+        const Lines lines = linesOf(option, index);
+        if (lines.texts.isEmpty())
+            return false;
+        const QFontMetrics fm(lines.font);
+        const bool cut = lines.height < fm.height()
+                         || std::any_of(lines.texts.begin(), lines.texts.end(), [&](const QString &line) {
+                                return fm.elidedText(line, Qt::ElideRight, lines.room.width()) != line;
+                            });
+        if (cut)
+            *whole = lines.texts.join(QLatin1Char('\n'));
+        return cut;
+    }
+
 private:
+    // The text lines of a card, the font and room they are drawn in, and
+    // the height each line is given.
+    struct Lines {
+        QStringList texts;
+        QFont font;
+        QRect room;
+        int height = 1;
+        QRect rect(int i) const { return QRect(room.left(), room.top() + i * height, room.width(), height); }
+    };
+    static Lines linesOf(const QStyleOptionViewItem &option, const QModelIndex &index)
+    {
+        Lines l;
+        const QString text = index.data(Qt::DisplayRole).toString();
+        if (text.isEmpty())
+            return l;
+        l.texts = text.split(QStringLiteral("\r\n"));
+        l.font = option.font;
+        l.font.setPointSizeF(std::min(l.font.pointSizeF(), 8.5));
+        l.room = option.rect.adjusted(6, 4, -16, -2);
+        l.height = std::max(1, std::min(QFontMetrics(l.font).height(), l.room.height() / std::max<int>(1, l.texts.size())));
+        return l;
+    }
+
     FlexGrid *m_grid;
 };
 

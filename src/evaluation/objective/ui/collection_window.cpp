@@ -9,6 +9,7 @@
 #include "common/typedquery.h"
 #include "evaluation/grid_fill.h"
 #include "platform/flexgrid.h"
+#include "platform/itemtips.h"
 #include "platform/screens.h"
 #include "platform/twips.h"
 
@@ -308,7 +309,7 @@ bool frm客观数据采集::eventFilter(QObject *watched, QEvent *event)
                 if (tip.isEmpty())
                     QToolTip::hideText();
                 else
-                    QToolTip::showText(help->globalPos(), tip, MSFlexGrid1);
+                    QToolTip::showText(help->globalPos(), platform::PlainTextTip(tip), MSFlexGrid1);
                 return true;
             }
         QToolTip::hideText();
