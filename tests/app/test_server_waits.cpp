@@ -50,6 +50,7 @@
 
 #include <atomic>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <csignal>
 #include <cstdio>
@@ -232,6 +233,8 @@ struct CommitCase {
     bool learnt;
 };
 
+void PrintTo(const CommitCase &c, std::ostream *os) { *os << c.name; }
+
 class CommitHeld : public ServerWaits, public ::testing::WithParamInterface<CommitCase> {};
 
 TEST_P(CommitHeld, TellsTheOutcomeWithinTheBoundAndTheLookupsSeconds)
@@ -286,6 +289,8 @@ struct LinkCase {
     const char *name;
     qint64 readNothingAfter;
 };
+
+void PrintTo(const LinkCase &c, std::ostream *os) { *os << c.name; }
 
 class FileThroughASlowLink : public ServerWaits, public ::testing::WithParamInterface<LinkCase> {};
 
