@@ -293,7 +293,7 @@ QSqlError lostAs(const Error &e, const QString &outcome)
 {
     if (const QString start = unansweredStart(e.sqlError()); !start.isEmpty())
         return QSqlError(QString(), start + outcome, QSqlError::ConnectionError, QString::fromLatin1(UnansweredNumber));
-    return QSqlError(ConnectionLostText() + outcome, QString(), QSqlError::ConnectionError, QString::fromLatin1(ConnectionLostNumber));
+    return lostError(ConnectionLostText() + outcome);
 }
 
 } // namespace
