@@ -269,6 +269,35 @@ std::vector<pgwire::PgParam> pgValues(const Params &params, const QString &sql)
 
 QString ConnectionLostText() { return QStringLiteral("数据库连接已断开"); }
 
+QString UnansweredText(const QString &server, int seconds)
+{
+    return QStringLiteral("数据库服务器“%1”：%2 秒内没有应答").arg(server).arg(seconds);
+}
+
+namespace {
+
+// The words of a statement its server did not answer (UnansweredText), as
+// `err` holds them, without what follows them; empty for any other failure.
+QString unansweredStart(const QSqlError &err)
+{
+    static const QRegularExpression start(QStringLiteral("^数据库服务器“.*”：\\d+ 秒内没有应答"));
+    if (err.nativeErrorCode() != QLatin1String(UnansweredNumber))
+        return QString();
+    return start.match(err.databaseText()).captured(0);
+}
+
+// A lost connection's failure for a save, a COMMIT, … that the lost
+// connection under `e` ended: its words followed by `outcome`
+// ("，本次修改没有保存。", …); a server that did not answer keeps saying so.
+QSqlError lostAs(const Error &e, const QString &outcome)
+{
+    if (const QString start = unansweredStart(e.sqlError()); !start.isEmpty())
+        return QSqlError(QString(), start + outcome, QSqlError::ConnectionError, QString::fromLatin1(UnansweredNumber));
+    return lostError(ConnectionLostText() + outcome);
+}
+
+} // namespace
+
 namespace {
 // How a window's failed loading reads when the failure is the database's:
 // a lock wait's or a lost connection's sentence alone, else its number and
@@ -289,9 +318,15 @@ QString ReadOnlyFileText()
     return QStringLiteral("数据库文件只能读（程序不能写入它或它所在的文件夹），修改不能保存在那里。");
 }
 
+bool IsSentenceAlone(const QString &description)
+{
+    return description == LockWaitText() || description.startsWith(ConnectionLostText())
+           || !unansweredStart(QSqlError(QString(), description, QSqlError::ConnectionError, QString::fromLatin1(UnansweredNumber))).isEmpty();
+}
+
 QString ErrorBoxText(const QString &description, const QString &numbered)
 {
-    return description == LockWaitText() || description.startsWith(ConnectionLostText()) ? description : numbered;
+    return IsSentenceAlone(description) ? description : numbered;
 }
 
 namespace {
@@ -341,6 +376,13 @@ QSqlError explained(const QSqlError &err, bool connectionLost)
         return QSqlError(QString(), ReadOnlyFileText(), err.type(), err.nativeErrorCode());
     if (!connectionLost)
         return err;
+    // A server that did not answer says so, then what the action did not do.
+    if (const QString start = unansweredStart(err); !start.isEmpty()) {
+        if (err.databaseText() != start && err.databaseText() != start + QStringLiteral("。"))
+            return err;
+        return QSqlError(QString(), start + (savesUnderWay() > 0 ? QStringLiteral("，本次修改没有保存。") : QStringLiteral("。")),
+                         QSqlError::ConnectionError, err.nativeErrorCode());
+    }
     const QString said = err.databaseText().trimmed().isEmpty() ? err.driverText() : err.databaseText();
     if (said.startsWith(ConnectionLostText()) && (said != ConnectionLostText() || savesUnderWay() == 0))
         return err;
@@ -1278,6 +1320,33 @@ void Db::waitForLocksWithoutLimit() const
     lockBudgets().changeIfKept(m_name, [](LockBudget &b) { b.unlimited = true; });
 }
 
+namespace {
+
+// What the server says of the transaction `xid` (txid_status: "committed",
+// "aborted", …), asked on a new connection made as `conn` was, which has
+// CommitOutcomeBound in all for its login and its answer; empty where it cannot
+// be learnt by then.
+QString transactionStatus(PGconn *conn, qint64 xid)
+{
+    const LibPq &lib = pq();
+    const auto deadline = std::chrono::steady_clock::now() + CommitOutcomeBound;
+    PGconn *asking = connectLike(conn, deadline);
+    if (!asking)
+        return QString();
+    QString status;
+    const QByteArray id = QByteArray::number(xid);
+    const char *values[] = {id.constData()};
+    PGresult *r = nullptr;
+    if (lib.PQsendQueryParams(asking, "SELECT txid_status(CAST($1 AS bigint))", 1, nullptr, values, nullptr, nullptr, 0)
+        && awaitResults(asking, deadline, r) == Answer::Given && lib.PQresultStatus(r) == PGRES_TUPLES_OK && lib.PQntuples(r) == 1)
+        status = QString::fromLatin1(lib.PQgetvalue(r, 0, 0));
+    lib.PQclear(r);
+    lib.PQfinish(asking);
+    return status;
+}
+
+} // namespace
+
 void Db::transaction(const std::function<void()> &fn) const
 {
     if (inTransaction()) {
@@ -1304,7 +1373,7 @@ void Db::transaction(const std::function<void()> &fn) const
 
 void Db::transactionOnce(const std::function<void()> &fn) const
 {
-    const QString notSaved = ConnectionLostText() + QStringLiteral("，本次修改没有保存。");
+    const QString notSaved = QStringLiteral("，本次修改没有保存。");
     const bool lite = engine() == Engine::SQLite;
     const QString name = m_name;
     QSqlDatabase h = handle();
@@ -1335,7 +1404,7 @@ void Db::transactionOnce(const std::function<void()> &fn) const
     } catch (const Error &e) {
         if (!e.isConnectionLost())
             throw;
-        throw Error(lostError(notSaved), e.sql(), true);
+        throw Error(lostAs(e, notSaved), e.sql(), true);
     }
     transactionDepth().set(name, 1);
     // The transaction begins under the session's lock time-out.
@@ -1368,7 +1437,7 @@ void Db::transactionOnce(const std::function<void()> &fn) const
     } catch (const Error &e) {
         rollback();
         if (e.isConnectionLost() || lostConnections().value(name))
-            throw Error(lostError(notSaved), e.sql(), true);
+            throw Error(lostAs(e, notSaved), e.sql(), true);
         throw;
     } catch (...) {
         rollback();
@@ -1383,6 +1452,7 @@ void Db::transactionOnce(const std::function<void()> &fn) const
         rollback();
         throw Error(err, QStringLiteral("COMMIT"));
     }
+    std::optional<Error> commitLost;
     try {
         control(QStringLiteral("COMMIT"));
         return;
@@ -1391,29 +1461,22 @@ void Db::transactionOnce(const std::function<void()> &fn) const
             rollback();
             throw;
         }
+        commitLost = e;
     }
     // The connection broke under the COMMIT, or its server answered nothing
     // for too long: the server either committed the whole transaction or
-    // nothing of it. Ask it on a new connection, unless the program is
-    // ending.
+    // nothing of it. Asked on a connection of its own, unless the program
+    // is ending, within a bound of its own.
     lostConnections().set(name, true);
     const qint64 xid = openTransactionIds().take(name);
     if (xid == 0)
         return; // nothing was written
-    QString status;
-    if (!platform::EndRequested()) {
-        try {
-            ensureConnected(*this);
-            status = scalar(QStringLiteral("SELECT txid_status(?)"), {xid}).toString();
-        } catch (const Error &) {
-        }
-    }
+    const QString status = platform::EndRequested() ? QString() : transactionStatus(pgwire::pgHandle(*this), xid);
     if (status == QLatin1String("committed"))
         return;
     if (status == QLatin1String("aborted"))
-        throw Error(lostError(notSaved), QStringLiteral("COMMIT"), true);
-    throw Error(lostError(ConnectionLostText() + QStringLiteral("，无法确认本次修改是否已经保存，请连接恢复后查看。")),
-                QStringLiteral("COMMIT"), true);
+        throw Error(lostAs(*commitLost, notSaved), QStringLiteral("COMMIT"), true);
+    throw Error(lostAs(*commitLost, QStringLiteral("，无法确认本次修改是否已经保存，请连接恢复后查看。")), QStringLiteral("COMMIT"), true);
 }
 
 void Db::transactionWithUniqueRetry(const std::function<void()> &fn, int attempts) const

@@ -18,6 +18,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <chrono>
 #include <climits>
 #include <functional>
 #include <optional>
@@ -36,6 +37,11 @@ inline constexpr const char *ConnectionLostNumber = "08006";
 // statement with nothing for too long (a lost connection as well).
 inline constexpr const char *UnansweredNumber = "08000";
 QString ConnectionLostText();
+// The start of the words for a statement whose server `server` (host and
+// port) stayed connected but sent nothing for `seconds` (the statement was
+// given up): what the statement's action then says follows it ("。", or what
+// a save did not save).
+QString UnansweredText(const QString &server, int seconds);
 // The description of a statement that gave up waiting for a lock another
 // workstation holds (PostgreSQL's lock time-out, error 55P03; SQLite's busy
 // database file) or that the server ended because two workstations waited
@@ -45,10 +51,13 @@ QString LockWaitText();
 // (opened read-only: on a medium or in a folder it may not write).
 QString ReadOnlyFileText();
 // The text of a failure's box: `numbered` (the window's "错误号…错误描述…"
-// text), except for a lock wait and a lost connection, whose boxes say their
-// sentence alone ("数据库连接已断开", or with "，本次修改没有保存。" where a
-// write was refused).
+// text), except for a lock wait, a lost connection and a server that did not
+// answer, whose boxes say their sentence alone ("数据库连接已断开", or with
+// "，本次修改没有保存。" where a write was refused).
 QString ErrorBoxText(const QString &description, const QString &numbered);
+// Whether `description` is one of the sentences a box says alone: a lock
+// wait's, a lost connection's, or a server's that did not answer.
+bool IsSentenceAlone(const QString &description);
 
 // A user's save, for as long as it lives (on the stack of the button's
 // handler, before anything it reads): a connection found lost by any of its
@@ -282,7 +291,10 @@ public:
     // Runs fn inside one transaction: commits when it returns, rolls back and
     // rethrows when it throws. Nested calls join the outer transaction. When
     // the connection breaks on the way, the Error says whether the
-    // transaction was committed (then it returns normally) or not. A
+    // transaction was committed (then it returns normally) or not: on
+    // PostgreSQL a COMMIT whose connection broke or whose server did not
+    // answer is asked about on a connection of its own within
+    // CommitOutcomeBound, else it fails as not known to be saved. A
     // transaction the server ended to break a deadlock runs once more (twice
     // at most), after a short pause. On PostgreSQL the whole call (its runs
     // again included) waits for other workstations' locks LockTimeout seconds
@@ -319,6 +331,11 @@ void ResetConnectionState(const QString &name);
 // to the driver's own client library: the next statement outside a
 // transaction opens it again.
 void NoteConnectionLost(const QString &name);
+
+// How long a save whose COMMIT went unanswered may take to learn, on a
+// connection of its own (its login and its answer), whether the server
+// committed it.
+inline constexpr std::chrono::seconds CommitOutcomeBound{5};
 
 // A date-time as either engine returns it (QDateTime from PostgreSQL, text
 // from SQLite); invalid for NULL. Row::dateTime reads columns by name with it;

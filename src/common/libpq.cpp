@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <poll.h>
 #include <stdexcept>
+#include <string>
 
 namespace db {
 
@@ -72,6 +73,48 @@ Answer awaitResults(PGconn *conn, std::chrono::steady_clock::time_point deadline
     }
     done(Answer::Given);
     return last ? Answer::Given : Answer::Failed;
+}
+
+PGconn *connectLike(PGconn *conn, std::chrono::steady_clock::time_point deadline)
+{
+    const LibPq &lib = pq();
+    PQconninfoOption *options = conn ? lib.PQconninfo(conn) : nullptr;
+    if (!options)
+        return nullptr;
+    // As a connection string, where a value left empty stays empty (an
+    // array of values would take libpq's environment for it).
+    std::string info;
+    for (const PQconninfoOption *o = options; o->keyword; ++o) {
+        if (!o->val)
+            continue;
+        info += o->keyword;
+        info += "='";
+        for (const char *c = o->val; *c; ++c) {
+            if (*c == '\\' || *c == '\'')
+                info += '\\';
+            info += *c;
+        }
+        info += "' ";
+    }
+    PGconn *made = lib.PQconnectStart(info.c_str());
+    lib.PQconninfoFree(options);
+    if (!made)
+        return nullptr;
+    for (PostgresPollingStatusType polled = PGRES_POLLING_WRITING;;) {
+        if (polled == PGRES_POLLING_OK && lib.PQstatus(made) == CONNECTION_OK)
+            return made;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+        if (polled == PGRES_POLLING_FAILED || polled == PGRES_POLLING_OK || left <= 0 || platform::EndRequested())
+            break;
+        pollfd p{lib.PQsocket(made), short(polled == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
+        const int ready = p.fd < 0 ? -1 : ::poll(&p, 1, int(std::min<long long>(left, 100)));
+        if (ready < 0 && errno != EINTR)
+            break;
+        if (ready > 0)
+            polled = lib.PQconnectPoll(made);
+    }
+    lib.PQfinish(made);
+    return nullptr;
 }
 
 } // namespace db

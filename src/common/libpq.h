@@ -18,6 +18,8 @@ namespace db {
     X(PQconnectPoll) \
     X(PQconnectStart) \
     X(PQconnectionNeedsPassword) \
+    X(PQconninfo) \
+    X(PQconninfoFree) \
     X(PQconsumeInput) \
     X(PQdb) \
     X(PQdescribePrepared) \
@@ -79,9 +81,15 @@ enum class Answer { Given, Failed, NotInTime };
 // socket as the answer comes: Given, with `last` the last result or the
 // first failure's; Failed where the connection failed first; NotInTime
 // where the deadline, or a signal that ends the program
-// (platform::EndRequested), came first (what was sent is then still unanswered:
-// the connection is to be given up, never cancelled, as a server that does
-// not answer a statement may not take a cancel either).
+// (platform::EndRequested), came first (what was sent is then still
+// unanswered: the connection is to be given up).
 Answer awaitResults(PGconn *conn, std::chrono::steady_clock::time_point deadline, PGresult *&last);
+
+// A new connection to what `conn` connects to, with its settings (server,
+// database, user, password, options), logged in by `deadline` (the
+// library's own time-out aside) or until a signal ends the program
+// (platform::EndRequested): nullptr where it was not taken by then (what
+// was begun is given up). To be closed with PQfinish.
+PGconn *connectLike(PGconn *conn, std::chrono::steady_clock::time_point deadline);
 
 } // namespace db

@@ -13,9 +13,14 @@
 #include <atomic>
 #include <cerrno>
 #include <charconv>
+#include <csignal>
+#include <linux/sockios.h>
 #include <poll.h>
 #include <stdexcept>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace db::pgwire {
 
@@ -327,6 +332,52 @@ void SetSilenceBound(std::chrono::milliseconds bound) { g_silenceMs.store(std::m
 
 std::chrono::milliseconds SilenceBound() { return std::chrono::milliseconds(g_silenceMs.load()); }
 
+bool CancelStatement(PGconn *conn, std::chrono::milliseconds bound)
+{
+    const LibPq &lib = pq();
+    PGcancel *request = conn ? lib.PQgetCancel(conn) : nullptr;
+    if (!request)
+        return false;
+    // The child calls only what a signal handler may call (the library's
+    // cancel among them) and ends itself at the bound too, should this
+    // process be gone by then.
+    const pid_t child = ::fork();
+    if (child == 0) {
+        struct sigaction plain {};
+        plain.sa_handler = SIG_DFL;
+        ::sigaction(SIGALRM, &plain, nullptr);
+        plain.sa_handler = SIG_IGN;
+        ::sigaction(SIGPIPE, &plain, nullptr);
+        sigset_t alarm;
+        ::sigemptyset(&alarm);
+        ::sigaddset(&alarm, SIGALRM);
+        ::sigprocmask(SIG_UNBLOCK, &alarm, nullptr);
+        ::alarm(unsigned(std::chrono::ceil<std::chrono::seconds>(bound).count()) + 1);
+        char error[256];
+        ::_exit(lib.PQcancel(request, error, int(sizeof error)) ? 0 : 1);
+    }
+    lib.PQfreeCancel(request);
+    if (child < 0)
+        return false;
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        int status = 0;
+        const pid_t ended = ::waitpid(child, &status, WNOHANG);
+        if (ended == child)
+            return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        if (ended < 0 && errno != EINTR)
+            return false;
+        if (waited.elapsed() >= bound.count()) {
+            ::kill(child, SIGKILL);
+            while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+            }
+            return false;
+        }
+        ::poll(nullptr, 0, 5);
+    }
+}
+
 void PgSession::begin() const
 {
     // What is sent goes out as the socket takes it, watched below, never in
@@ -336,29 +387,65 @@ void PgSession::begin() const
     db::pq().PQsetnonblocking(m_conn, 1);
 }
 
+namespace {
+
+// The bytes the socket `s` holds to send (not yet taken by the other side);
+// -1 where the system does not say.
+int queuedToSend(int s)
+{
+    int n = 0;
+    return ::ioctl(s, SIOCOUTQ, &n) == 0 ? n : -1;
+}
+
+} // namespace
+
 PGresult *PgSession::answer(int sent, const QString &sql) const
 {
-    const LibPq &lib = db::pq();
+    const LibPq &lib = pq();
     if (!sent)
         return nullptr; // refused before anything went out: the library says why
     const int socket = lib.PQsocket(m_conn);
     const qint64 boundMs = m_withoutBound ? 0 : g_silenceMs.load();
     QElapsedTimer quiet;
     quiet.start();
-    bool givenUp = false;
+    // Silence: the statement went out whole and nothing came; Stalled: the
+    // socket took no more of it.
+    enum class End { No, Silence, Stalled, Signal } end = End::No;
+    // What the socket held to send after the last flush: less at the next
+    // look, the server's side took bytes meanwhile.
+    int queued = -1;
+    // Reads what came; false where the connection failed.
+    const auto take = [&](short events) {
+        if (!(events & (POLLIN | POLLERR | POLLHUP)))
+            return true;
+        quiet.restart();
+        return lib.PQconsumeInput(m_conn) != 0;
+    };
     // Until what was sent is out and a result is at hand (or the connection
     // failed): every byte that goes or comes starts the silence again.
     const auto settle = [&] {
         for (;;) {
+            if (const int now = queuedToSend(socket); queued >= 0 && now >= 0 && now < queued)
+                quiet.restart();
             const int flushed = lib.PQflush(m_conn);
+            queued = queuedToSend(socket);
             if (flushed < 0 || lib.PQstatus(m_conn) == CONNECTION_BAD || (flushed == 0 && !lib.PQisBusy(m_conn)))
                 return;
-            if (platform::EndRequested() || (boundMs > 0 && quiet.elapsed() >= boundMs)) {
-                // Given up as a lost connection: the server ends the session
-                // and rolls back what it did not commit.
-                ::shutdown(socket, SHUT_RDWR);
-                lib.PQconsumeInput(m_conn);
-                givenUp = true;
+            if (platform::EndRequested()) {
+                end = End::Signal;
+                return;
+            }
+            if (boundMs > 0 && quiet.elapsed() >= boundMs) {
+                // A last look: what came meanwhile (the program may have
+                // been stopped for longer than the bound) is read first,
+                // so a connection that broke says so.
+                pollfd last{socket, POLLIN, 0};
+                if (::poll(&last, 1, 0) > 0) {
+                    if (!take(last.revents))
+                        return;
+                    continue;
+                }
+                end = flushed > 0 || queued > 0 ? End::Stalled : End::Silence;
                 return;
             }
             pollfd p{socket, short(POLLIN | (flushed > 0 ? POLLOUT : 0)), 0};
@@ -366,8 +453,11 @@ PGresult *PgSession::answer(int sent, const QString &sql) const
             if (ready < 0 && errno != EINTR)
                 return;
             if (ready > 0) {
-                quiet.restart();
-                if ((p.revents & (POLLIN | POLLERR | POLLHUP)) && !lib.PQconsumeInput(m_conn))
+                // Where the system does not say what the socket holds, its
+                // room for more is the sign that bytes went.
+                if ((p.revents & POLLOUT) && queued < 0)
+                    quiet.restart();
+                if (!take(p.revents))
                     return;
             }
         }
@@ -375,7 +465,7 @@ PGresult *PgSession::answer(int sent, const QString &sql) const
     PGresult *last = nullptr;
     for (;;) {
         settle();
-        if (givenUp || (lib.PQisBusy(m_conn) && lib.PQstatus(m_conn) != CONNECTION_BAD))
+        if (end != End::No || (lib.PQisBusy(m_conn) && lib.PQstatus(m_conn) != CONNECTION_BAD))
             break;
         PGresult *r = lib.PQgetResult(m_conn);
         if (!r)
@@ -385,16 +475,29 @@ PGresult *PgSession::answer(int sent, const QString &sql) const
         if (lib.PQstatus(m_conn) == CONNECTION_BAD)
             break;
     }
-    if (givenUp || lib.PQisBusy(m_conn)) {
-        lib.PQclear(last);
-        NoteConnectionLost(m_db.connectionName());
-        // (Still busy without being given up: the socket failed under the
-        // wait.)
-        throw Error(QSqlError(QStringLiteral("QPSQL: Unable to create query"), QString::fromUtf8(lib.PQerrorMessage(m_conn)),
-                              QSqlError::ConnectionError, QString::fromLatin1(givenUp ? UnansweredNumber : ConnectionLostNumber)),
-                    sql, true);
+    if (end == End::No && !lib.PQisBusy(m_conn))
+        return last;
+    lib.PQclear(last);
+    if (end != End::No) {
+        // Given up as a lost connection, the statement stopped on the server
+        // first: the server ends the session and rolls back what it did not
+        // commit, and no statement of it runs on holding its locks.
+        CancelStatement(m_conn, end == End::Signal ? CancelBoundAtEnd : CancelBound);
+        ::shutdown(socket, SHUT_RDWR);
+        lib.PQconsumeInput(m_conn);
     }
-    return last;
+    NoteConnectionLost(m_db.connectionName());
+    // (Still busy without being given up: the socket failed under the wait.)
+    // A server that took the whole statement and then said nothing is named
+    // as one that did not answer; a link that stopped taking the statement,
+    // as a lost connection.
+    const QString said = end == End::Silence
+                             ? UnansweredText(QStringLiteral("%1:%2").arg(QString::fromUtf8(lib.PQhost(m_conn)), QString::fromUtf8(lib.PQport(m_conn))),
+                                              int((boundMs + 999) / 1000))
+                             : QString::fromUtf8(lib.PQerrorMessage(m_conn));
+    throw Error(QSqlError(QStringLiteral("QPSQL: Unable to create query"), said, QSqlError::ConnectionError,
+                          QString::fromLatin1(end != End::No ? UnansweredNumber : ConnectionLostNumber)),
+                sql, true);
 }
 
 PgResult PgSession::run(const QString &sql, const std::vector<PgParam> &params, bool binaryRows) const

@@ -50,15 +50,35 @@ QString numberedPlaceholders(const QString &sql);
 void ForgetPreparedStatements();
 
 // The longest the server may send nothing while it answers a statement of a
-// session, counted from the last byte that went or came (a large value still
-// going out, rows still coming in are never cut): longer than a statement
-// waits for another workstation's lock, so that such a wait ends in its own
-// words. A statement whose server stays silent longer is given up, its
-// connection shut down as a lost one (db::Error::isUnanswered); so is one
-// under way when a signal asks the program to end (platform::EndRequested).
-// Zero: without end (a signal still ends the wait).
+// session, counted from the last byte that went or came: a byte came, or the
+// socket's send queue is shorter than the last look left it (the server's
+// side took bytes of a large value still going out), so neither a file still
+// going out through a slow link nor rows still coming in are cut. Longer
+// than a statement waits for another workstation's lock, so that such a
+// wait ends in its own words. A statement whose server stays silent longer
+// is given up (db::Error::isUnanswered): the server is asked to stop it
+// (CancelStatement, CancelBound), then its connection is shut down as a
+// lost one. Where the server took the whole statement, the words say that
+// it did not answer within the bound (db::UnansweredText); where the socket
+// stopped taking the statement, or the connection broke meanwhile, they are
+// a lost connection's. So is one under way when a signal asks the
+// program to end (platform::EndRequested), cancelled within
+// CancelBoundAtEnd. Zero: without end (a signal still ends the wait).
 void SetSilenceBound(std::chrono::milliseconds bound);
 std::chrono::milliseconds SilenceBound();
+
+// How long a cancel request may take: after the server's silence, and as the
+// program ends.
+inline constexpr std::chrono::milliseconds CancelBound{3000};
+inline constexpr std::chrono::milliseconds CancelBoundAtEnd{1000};
+
+// Asks the server of `conn` to stop the statement its session runs (a cancel
+// request, on a connection of its own), waiting for it `bound` at most,
+// whatever the network does: the library's request waits for its connection
+// without end, so it is made by a short-lived child process, ended at the
+// bound (nothing of it outlives the call). True where the server took the
+// request. The session's own connection is left as it is.
+bool CancelStatement(PGconn *conn, std::chrono::milliseconds bound);
 
 class PgSession {
 public:

@@ -2,9 +2,13 @@
 // session: one round trip each, with the values, rows, errors and session of
 // the driver's own statements.
 #include "common/db.h"
+#include "common/pgwire.h"
 #include "common/schema.h"
+#include "fake_pg_server.h"
 #include "testdb.h"
 
+#include <QElapsedTimer>
+#include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTimeZone>
 #include <gtest/gtest.h>
@@ -199,6 +203,43 @@ TEST_F(PgSessionTest, FailuresSayWhatTheDriverSays)
             EXPECT_EQ(e.sql(), sql);
         }
     }
+}
+
+// A cancel request stops the statement a session runs (the server says it
+// was cancelled, and the session goes on); one to a server that takes the
+// request and never answers it ends at its bound, as false.
+TEST_F(PgSessionTest, ACancelStopsTheStatementAndEndsAtItsBoundWhereNothingAnswers)
+{
+    const LibPq &lib = pq();
+    {
+        const Db other = tdb.openSecond(QStringLiteral("cancelled"));
+        PGconn *conn = pgwire::pgHandle(other);
+        ASSERT_TRUE(conn);
+        ASSERT_EQ(lib.PQsendQuery(conn, "SELECT pg_sleep(600)"), 1);
+        EXPECT_TRUE(pgwire::CancelStatement(conn, pgwire::CancelBound));
+        PGresult *r = lib.PQgetResult(conn); // the server's answer to the cancel
+        ASSERT_TRUE(r);
+        EXPECT_STREQ(lib.PQresultErrorField(r, PG_DIAG_SQLSTATE), "57014");
+        lib.PQclear(r);
+        while ((r = lib.PQgetResult(conn)))
+            lib.PQclear(r);
+        EXPECT_EQ(other.scalar(QStringLiteral("SELECT 1")).toInt(), 1);
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("cancelled"));
+
+    const testsupport::FakeServer silent(testsupport::FakeServer::TakesLoginThenHolds);
+    const QByteArray info = QStringLiteral("host=127.0.0.1 port=%1 dbname=x user=x sslmode=disable gssencmode=disable connect_timeout=10")
+                                .arg(silent.port())
+                                .toUtf8();
+    PGconn *held = lib.PQconnectdb(info.constData());
+    ASSERT_EQ(lib.PQstatus(held), CONNECTION_OK) << lib.PQerrorMessage(held);
+    const std::chrono::milliseconds bound(500);
+    QElapsedTimer took;
+    took.start();
+    EXPECT_FALSE(pgwire::CancelStatement(held, bound));
+    // The bound is met, given a generous margin.
+    EXPECT_LT(took.elapsed(), bound.count() + 20000);
+    lib.PQfinish(held);
 }
 
 } // namespace

@@ -9,7 +9,9 @@
 
 #include <QString>
 #include <QtEndian>
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <string>
 #include <arpa/inet.h>
@@ -201,6 +203,24 @@ private:
     std::thread m_thread;
 };
 
+// What HoldingProxy does with a connection that comes once it holds an
+// answer: passes it on (Pass), closes it at once, as a server out of reach
+// (Refuse), or takes it and never answers it (Hold: every new login held
+// too, a cancel request as well).
+enum class AfterHold { Pass, Refuse, Hold };
+
+// How HoldingProxy carries a connection: it reads what each client sends at
+// most `bytesPerSecond` (0: as it comes; a link slower than the program's
+// patience), and nothing more once `readNothingAfter` bytes of a
+// connection's client were read (-1: never; a link that stops taking
+// bytes); a statement with the marker has its answer held (`holdsAnswer`),
+// or is only counted.
+struct ProxyWays {
+    qint64 bytesPerSecond = 0;
+    qint64 readNothingAfter = -1;
+    bool holdsAnswer = true;
+};
+
 // A stand-in before a real server (on 127.0.0.1 at `upstreamPort`), as a
 // pooler or proxy that stalls mid-session does: it passes every connection
 // on both ways until the client sends a statement (simple or extended
@@ -208,15 +228,21 @@ private:
 // then on holds everything the server answers on that connection (a COMMIT
 // waiting for a standby that is gone answers nothing either). The server's
 // side is closed once the client closes its own, so that the server ends
-// the session as it does for a client gone. While `refuseAfterHold` (until
-// takeLoginsAgain()), a connection that comes after the hold is closed at
-// once, as a server out of reach.
+// the session as it does for a client gone. A connection that comes after
+// the hold is dealt with as `afterHold` says (until takeLoginsAgain()).
+// What the clients send is read as `ways` says.
 class HoldingProxy {
 public:
-    HoldingProxy(int upstreamPort, std::string marker, bool refuseAfterHold = false)
-        : m_upstream(upstreamPort), m_marker(std::move(marker)), m_refuse(refuseAfterHold)
+    HoldingProxy(int upstreamPort, std::string marker, AfterHold afterHold = AfterHold::Pass, ProxyWays ways = {})
+        : m_upstream(upstreamPort), m_marker(std::move(marker)), m_after(afterHold), m_reading(ways)
     {
         m_listen = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (m_reading.bytesPerSecond > 0 || m_reading.readNothingAfter >= 0) {
+            // A small window, so the client meets the reading's pace at
+            // once (taken by every connection accepted).
+            const int window = 64 * 1024;
+            ::setsockopt(m_listen, SOL_SOCKET, SO_RCVBUF, &window, sizeof window);
+        }
         sockaddr_in a{};
         a.sin_family = AF_INET;
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -238,6 +264,8 @@ public:
         {
             const std::lock_guard hold(m_lock);
             passing.swap(m_passing);
+            for (const int c : m_unanswered)
+                ::close(c);
         }
         for (std::thread &t : passing)
             t.join();
@@ -253,8 +281,12 @@ public:
     // Connections whose answer is held and whose client has not closed its
     // end yet.
     int heldStillOpen() const { return m_holding; }
+    // Connections taken after the hold and never answered (AfterHold::Hold).
+    int unanswered() const { return m_unansweredCount; }
+    // The bytes read of the clients so far, over every connection.
+    qint64 readOfClients() const { return m_readOfClients; }
     // From now on a new connection is passed on again.
-    void takeLoginsAgain() { m_refuse = false; }
+    void takeLoginsAgain() { m_passAgain = true; }
 
 private:
     void serve()
@@ -264,11 +296,16 @@ private:
             if (c < 0)
                 return;
             ++m_connections;
-            if (m_refuse && m_marked > 0) {
+            const std::lock_guard hold(m_lock);
+            if (m_marked > 0 && !m_passAgain && m_after == AfterHold::Refuse) {
                 ::close(c);
                 continue;
             }
-            const std::lock_guard hold(m_lock);
+            if (m_marked > 0 && !m_passAgain && m_after == AfterHold::Hold) {
+                m_unanswered.push_back(c);
+                ++m_unansweredCount;
+                continue;
+            }
             m_passing.emplace_back([this, c] { pass(c); });
         }
     }
@@ -321,9 +358,19 @@ private:
         bool held = false, started = false, serverOpen = true;
         std::string fromClient; // bytes of the client's not yet whole message
         char buffer[65536];
+        const auto begun = std::chrono::steady_clock::now();
+        qint64 read = 0; // of the client
         for (;;) {
-            pollfd p[2] = {{client, POLLIN, 0}, {serverOpen ? server : -1, POLLIN, 0}};
-            if (::poll(p, 2, 200) < 0 || m_stopping)
+            // What the reading's pace lets be read of the client now.
+            qint64 room = qint64(sizeof buffer);
+            if (m_reading.readNothingAfter >= 0 && read >= m_reading.readNothingAfter)
+                room = 0;
+            else if (m_reading.bytesPerSecond > 0) {
+                const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
+                room = std::min(room, qint64(sizeof buffer) + qint64(seconds * double(m_reading.bytesPerSecond)) - read);
+            }
+            pollfd p[2] = {{room > 0 ? client : -1, POLLIN, 0}, {serverOpen ? server : -1, POLLIN, 0}};
+            if (::poll(p, 2, room > 0 || m_reading.readNothingAfter >= 0 ? 200 : 10) < 0 || m_stopping)
                 break;
             if (p[1].revents & (POLLIN | POLLHUP | POLLERR)) {
                 const ssize_t n = ::recv(server, buffer, sizeof buffer, 0);
@@ -337,9 +384,11 @@ private:
                     break;
             }
             if (p[0].revents & (POLLIN | POLLHUP | POLLERR)) {
-                const ssize_t n = ::recv(client, buffer, sizeof buffer, 0);
+                const ssize_t n = ::recv(client, buffer, size_t(room), 0);
                 if (n <= 0)
                     break;
+                read += n;
+                m_readOfClients += n;
                 fromClient.append(buffer, size_t(n));
                 // Whole messages go on as they come; the first ones (the
                 // encryption requests, the start-up) have no type.
@@ -352,9 +401,11 @@ private:
                     if (fromClient.size() < whole)
                         break;
                     if (started && !held && isMarked(fromClient[0], fromClient.substr(5, whole - 5))) {
-                        held = true;
                         ++m_marked;
-                        ++m_holding;
+                        if (m_reading.holdsAnswer) {
+                            held = true;
+                            ++m_holding;
+                        }
                     } else if (!started && length >= 8) {
                         const quint32 code = qFromBigEndian<quint32>(fromClient.data() + 4);
                         started = code != 80877103 && code != 80877104; // not SSL or GSS encryption
@@ -375,13 +426,17 @@ private:
 
     const int m_upstream;
     const std::string m_marker;
-    std::atomic<bool> m_refuse;
+    const AfterHold m_after;
+    const ProxyWays m_reading;
+    std::atomic<bool> m_passAgain{false};
     std::atomic<bool> m_stopping{false};
-    std::atomic<int> m_connections{0}, m_marked{0}, m_holding{0};
+    std::atomic<int> m_connections{0}, m_marked{0}, m_holding{0}, m_unansweredCount{0};
+    std::atomic<qint64> m_readOfClients{0};
     int m_listen = -1;
     int m_port = 0;
     std::mutex m_lock;
     std::vector<std::thread> m_passing;
+    std::vector<int> m_unanswered; // connections taken after the hold, never answered
     std::thread m_thread;
 };
 

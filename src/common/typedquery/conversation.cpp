@@ -2,6 +2,7 @@
 #include "parts.h"
 
 #include "../connection.h"
+#include "platform/endsignals.h"
 
 #include <cerrno>
 #include <poll.h>
@@ -156,18 +157,19 @@ void Conversation::sent(int ok)
         lost();
 }
 
-// True once a result can be taken without waiting; false at the deadline.
+// True once a result can be taken without waiting; false at the deadline,
+// or once a signal asks the program to end.
 bool Conversation::ready()
 {
     const LibPq &lib = pq();
     while (lib.PQisBusy(m_conn)) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(m_deadline - Clock::now()).count();
-        if (left <= 0)
+        if (left <= 0 || platform::EndRequested())
             return false;
         pollfd p{lib.PQsocket(m_conn), POLLIN, 0};
         if (p.fd < 0)
             lost();
-        if (::poll(&p, 1, int(std::min<qint64>(left, 1000))) < 0 && errno != EINTR)
+        if (::poll(&p, 1, int(std::min<qint64>(left, 100))) < 0 && errno != EINTR)
             lost();
         if (!lib.PQconsumeInput(m_conn))
             lost();
@@ -183,22 +185,23 @@ void Conversation::timeUp()
 
 void Conversation::cancel()
 {
-    const LibPq &lib = pq();
-    if (PGcancel *c = lib.PQgetCancel(m_conn)) {
-        char error[256];
-        lib.PQcancel(c, error, int(sizeof error));
-        lib.PQfreeCancel(c);
-    }
+    pgwire::CancelStatement(m_conn, platform::EndRequested() ? pgwire::CancelBoundAtEnd : pgwire::CancelBound);
 }
 
 // The next result of what was sent, null after the last; the statement
-// stopped at the deadline.
+// stopped at the deadline, and as the program ends (the connection then
+// given up: the text is marked given up, and nothing more is sent).
 pgwire::PgResult Conversation::next()
 {
     if (m_abandoned)
         lost();
-    if (!ready())
-        timeUp();
+    if (!ready()) {
+        if (!platform::EndRequested())
+            timeUp();
+        stop();
+        m_abandoned = true;
+        lost();
+    }
     return pgwire::PgResult(pq().PQgetResult(m_conn));
 }
 

@@ -7,6 +7,7 @@
 #include "../connection.h"
 #include "../settings.h"
 #include "platform/clock.h"
+#include "platform/endsignals.h"
 #include "platform/paths.h"
 
 #include <QAtomicInteger>
@@ -1029,9 +1030,11 @@ private:
             const qint64 left = limit - attempt.elapsed();
             if (left <= 0)
                 return Login::TimedOut;
+            if (platform::EndRequested())
+                return Login::Stopped;
             pollfd p[2] = {{lib.PQsocket(m_conn), short(polled == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0},
                            {stop ? stop->event() : -1, POLLIN, 0}};
-            const int ready = ::poll(p, 2, int(std::min<qint64>(left, 1000)));
+            const int ready = ::poll(p, 2, int(std::min<qint64>(left, 100)));
             if (ready < 0 && errno != EINTR)
                 return Login::Failed;
             if (p[1].revents != 0)

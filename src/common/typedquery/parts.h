@@ -175,11 +175,15 @@ constexpr int GivenUpMarkClass = 0x54617672;
 [[noreturn]] void throwServerError(const PGresult *r, PGconn *conn, const QString &connection, int seconds);
 
 // Statements sent on a client connection and their results awaited by the
-// program's clock. At the deadline the statement is cancelled; a connection
-// of the runner's own is then closed at once (the server ends the session at
-// its next look at the client, which the runner's session sets to every
-// second), the program's shared one is waited for Grace and given up when the
-// server does not answer (abandoned(): not to be used again).
+// program's clock. At the deadline the statement is cancelled (a request
+// bounded in time, pgwire::CancelStatement); a connection of the runner's own
+// is then closed at once (the server ends the session at its next look at
+// the client, which the runner's session sets to every second), the
+// program's shared one is waited for Grace and given up when the server does
+// not answer (abandoned(): not to be used again). A signal that ends the
+// program (platform::EndRequested) ends every wait the same way, the
+// connection given up at once: the text reads as given up, and a lost
+// connection is thrown, so nothing more is sent.
 class Conversation {
 public:
     Conversation(PGconn *conn, const QString &connection, Clock::time_point deadline, int seconds, bool ownConnection);

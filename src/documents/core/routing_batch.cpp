@@ -94,7 +94,7 @@ void ShowRoutingFailure(const QString &text)
     // A lock wait's or a lost connection's sentence carries the information
     // icon, as the program's other boxes of those sentences do; a numbered
     // failure shows as it always has.
-    const bool sentence = text == db::LockWaitText() || text.startsWith(db::ConnectionLostText());
+    const bool sentence = db::IsSentenceAlone(text);
     ui::MsgBox(text, sentence ? ui::vbOKOnly | ui::vbInformation : ui::vbOKOnly);
 }
 
