@@ -58,6 +58,8 @@ bool isCut(const QLabel *l)
     return !l->text().isEmpty() && l->fontMetrics().horizontalAdvance(l->text()) > textRoom(l).width();
 }
 
+void fitRowsOf(QWidget *owner);
+
 class CaptionEliding : public QObject {
 public:
     explicit CaptionEliding(QLabel *label) : QObject(label), m_label(label) { keepLeast(); }
@@ -83,6 +85,9 @@ protected:
                                own.isEmpty() ? whole : whole + QLatin1Char('\n') + own, m_label);
             return true;
         }
+        case QEvent::ParentChange:
+            fitRowsOf(m_label->parentWidget());
+            return false;
         case QEvent::Show:
         case QEvent::FontChange:
         case QEvent::StyleChange:
@@ -260,6 +265,15 @@ private:
     QWidget *m_owner;
 };
 
+// Fits the rows of `owner` (RowFitting) from now on.
+void fitRowsOf(QWidget *owner)
+{
+    if (!owner || owner->property(kFitting).toBool())
+        return;
+    owner->setProperty(kFitting, true);
+    owner->installEventFilter(new RowFitting(owner));
+}
+
 } // namespace
 
 void ElideWhereCut(QLabel *label)
@@ -268,10 +282,7 @@ void ElideWhereCut(QLabel *label)
         return;
     label->setProperty(kEliding, true);
     label->installEventFilter(new CaptionEliding(label));
-    if (QWidget *owner = label->parentWidget(); owner && !owner->property(kFitting).toBool()) {
-        owner->setProperty(kFitting, true);
-        owner->installEventFilter(new RowFitting(owner));
-    }
+    fitRowsOf(label->parentWidget());
 }
 
 void AddCaptionedPanels(QStatusBar *bar, const QStringList &texts)

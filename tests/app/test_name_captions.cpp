@@ -271,8 +271,9 @@ TEST_F(NameCaptionsTest, EveryWindowsNameCaptionsAreWholeOrElidedWithTheWholeOnH
 // bars show the user's name, department and post side by side, opened as
 // the posts that use them: the bar keeps the name and the post whole and
 // cuts the department alone, into all the room the others leave (no blank
-// panel or stretch beside it wider than it needs), its whole on hover; at
-// an office's length the bar holds it whole.
+// panel or stretch beside it wider than it needs), its whole on hover, and
+// narrower as the window is made narrower; at an office's length the bar
+// holds it whole.
 TEST_F(NameCaptionsTest, ALongDepartmentIsCutAloneBesideTheWholeNameAndPost)
 {
     const struct Window {
@@ -283,6 +284,7 @@ TEST_F(NameCaptionsTest, ALongDepartmentIsCutAloneBesideTheWholeNameAndPost)
         {"1004", "Frm报销审批查询", true}, {"1012", "frm报销单处理", true},   {"1014", "frm费用分摊", true},
         {"1014", "frm预算计划查询", false}, {"1003", "frm考评", false},
     };
+    int narrowed = 0;
     for (const int length : {30, 1000}) {
         writeNames(length, false, {"职能部门new"});
         for (const Window &w : windows) {
@@ -310,12 +312,28 @@ TEST_F(NameCaptionsTest, ALongDepartmentIsCutAloneBesideTheWholeNameAndPost)
                 ASSERT_TRUE(dept);
                 EXPECT_GT(dept->fontMetrics().horizontalAdvance(dept->text()), testsupport::LabelTextRoom(dept))
                     << "a hundred characters fit no bar of a 1024-wide screen";
+                // The window made narrower by the user: the department gives
+                // the width, the others stay whole.
+                // (A window whose least width is its opening one keeps it.)
+                const int before = dept->width(), wide = screen->width();
+                QWidget *frame = screen->parentWidget();
+                ASSERT_TRUE(frame);
+                frame->resize(frame->width() - 120, frame->height());
+                for (int i = 0; i < 3; ++i)
+                    QApplication::processEvents();
+                if (screen->width() < wide) {
+                    ++narrowed;
+                    EXPECT_LT(dept->width(), before) << "the department gives the room the window lost";
+                }
+                EXPECT_EQ(testsupport::MisreadUserCaptions(screen).join(QStringLiteral("; ")).toStdString(), "")
+                    << "made narrower";
             }
             EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
             dialogs.clear();
             s.end();
         }
     }
+    EXPECT_GT(narrowed, 4) << "windows made narrower";
 }
 
 // The voucher window (a dialog of its own over 报销单填报) and the payment
