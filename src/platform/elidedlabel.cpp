@@ -124,11 +124,17 @@ private:
         m_label->style()->drawControl(QStyle::CE_ShapedFrame, &opt, &p, m_label);
         const QRect room = textRoom(m_label);
         const Qt::Alignment vertical = m_label->alignment() & Qt::AlignVertical_Mask;
+        // A text of several scripts measures a pixel wider whole than the
+        // eliding takes it for (each script in its own font): it is cut
+        // shorter until it is drawn within the room.
+        const QFontMetrics fm = m_label->fontMetrics();
+        QString shown = ElidedValue(m_label, m_label->text(), room.width());
+        for (int fit = room.width() - 1; fit > 0 && fm.horizontalAdvance(shown) > room.width(); --fit)
+            shown = ElidedValue(m_label, m_label->text(), fit);
         m_label->style()->drawItemText(&p, room,
                                        int(QStyle::visualAlignment(m_label->layoutDirection(), Qt::AlignLeft))
                                            | int(vertical ? vertical : Qt::AlignVCenter),
-                                       m_label->palette(), m_label->isEnabled(),
-                                       ElidedValue(m_label, m_label->text(), room.width()), m_label->foregroundRole());
+                                       m_label->palette(), m_label->isEnabled(), shown, m_label->foregroundRole());
     }
 
     QLabel *m_label;

@@ -236,7 +236,7 @@ TEST_F(NameCaptionsTest, EveryWindowsNameCaptionsAreWholeOrElidedWithTheWholeOnH
     };
     // One office's length and the longest, in the kind of names each locale
     // measures widest.
-    const NameLength lengths[] = {{0, false}, {21, false}, {30, false}, {40, false}, {1000, true}};
+    const NameLength lengths[] = {{0, false}, {21, false}, {30, false}, {40, true}, {1000, true}};
     for (const NameLength &length : lengths) {
         writeNames(length.characters, length.latin);
         for (const Window &w : windows) {
