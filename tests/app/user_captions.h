@@ -52,8 +52,8 @@ inline QLayout *LayoutHolding(const QWidget *owner, const QLayoutItem *item)
 // The width beside `l` that its layouts leave unused, up to its parent
 // widget: in each row it lies in, what the row's other items hold beyond
 // what they ask for (a blank panel, a stretch, a caption wider than its
-// text) and what the row leaves empty at its end; in each column, the
-// column's width beside it. `where` names the items that hold it.
+// text) and what the row leaves empty at its end; in each column of a
+// box, the column's width beside it. `where` names the items that hold it.
 inline int SpareRoomBeside(const QLabel *l, QStringList *where)
 {
     const QWidget *owner = l->parentWidget();
@@ -67,7 +67,9 @@ inline int SpareRoomBeside(const QLabel *l, QStringList *where)
     for (QLayout *holder = item ? LayoutHolding(owner, item) : nullptr; holder;
          item = holder, holder = LayoutHolding(owner, holder)) {
         const auto *box = qobject_cast<const QBoxLayout *>(holder);
-        const bool row = box && (box->direction() == QBoxLayout::LeftToRight || box->direction() == QBoxLayout::RightToLeft);
+        if (!box)
+            break; // a grid's or a form's cell: its neighbours are not room beside it
+        const bool row = box->direction() == QBoxLayout::LeftToRight || box->direction() == QBoxLayout::RightToLeft;
         if (!row) {
             if (const int beside = holder->contentsRect().width() - item->geometry().width(); beside > 0) {
                 spare += beside;
