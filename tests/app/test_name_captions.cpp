@@ -9,7 +9,7 @@
 // fonts measure the same names differently.
 #include "shell_fixture.h"
 #include "screen_opening.h"
-#include "drawn_texts.h"
+#include "user_captions.h"
 
 #include "app/areascreens.h"
 #include "attendance/planner.h"
@@ -20,10 +20,8 @@
 #include "platform/flexgrid.h"
 
 #include <QAction>
-#include <QHelpEvent>
 #include <QLabel>
 #include <QTest>
-#include <QToolTip>
 
 namespace {
 
@@ -40,7 +38,10 @@ protected:
     // as the demo stores them), and every employee's as far as its column
     // holds: each starts with what the demo stores, then goes on as a
     // branch's full name does (or, `latin`, in wide Latin capitals).
-    void writeNames(int length, bool latin)
+    void writeNames(int length, bool latin) { writeNames(length, latin, {"职能部门new", "岗位信息new", "员工档案"}); }
+
+    // Only the names of `tables` (of the three above) written so.
+    void writeNames(int length, bool latin, const QSet<QByteArray> &tables)
     {
         if (length == 0)
             return;
@@ -51,6 +52,8 @@ protected:
             const char *table, *column;
         } columns[] = {{"职能部门new", "职能部门名称"}, {"岗位信息new", "岗位名称"}, {"员工档案", "姓名"}};
         for (const auto &c : columns) {
+            if (!tables.contains(c.table))
+                continue;
             const QString sql = QStringLiteral("UPDATE %1 SET %2 = substr(%2 || CAST(? AS TEXT), 1, CAST(? AS INTEGER)) "
                                                "WHERE %2 IS NOT NULL")
                                     .arg(QString::fromUtf8(c.table), QString::fromUtf8(c.column));
@@ -94,54 +97,15 @@ std::pair<QLabel *, QString> captionReadingOneOf(QWidget *screen, const QStringL
     return {nullptr, QString()};
 }
 
-// The tip the label shows where the pointer rests on it (empty: none).
-QString tipOf(QLabel *l)
-{
-    // Qt hides a tip a moment after it is told to: one still shown is put
-    // away first.
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (w->inherits("QTipLabel"))
-            w->hide();
-    const QPoint at = l->rect().center();
-    QHelpEvent hover(QEvent::ToolTip, at, l->mapToGlobal(at));
-    QApplication::sendEvent(l, &hover);
-    const QString tip = QToolTip::isVisible() ? QToolTip::text() : QString();
-    QToolTip::hideText();
-    return tip;
-}
-
 // What is wrong with how `l` shows `whole`: drawn past its width, cut
-// without an ellipsis, elided where it fits, or without the whole on hover.
+// without an ellipsis, elided where it fits or beside room its row leaves
+// unused, without the whole on hover, past its window; or (`mustBeCut`)
+// drawn whole where its text is too long for any window.
 QStringList misreadCaption(QLabel *l, const QString &whole, QWidget *screen, bool mustBeCut)
 {
-    QStringList wrong;
-    const QString name = QStringLiteral("\"%1\"").arg(whole);
-    testsupport::DrawnTexts drawn(l);
-    l->render(&drawn);
-    const QString shown = drawn.texts().join(QString()).trimmed();
-    const QFontMetrics fm = l->fontMetrics();
-    const int room = l->contentsRect().width();
-    const bool cut = fm.horizontalAdvance(l->text()) > room;
-    if (mustBeCut && !cut)
-        wrong << name + QStringLiteral(" fits its caption (%1 px) at this length").arg(room);
-    if (cut) {
-        if (!shown.endsWith(QChar(0x2026)) || !whole.startsWith(shown.chopped(1)))
-            wrong << name + QStringLiteral(" drawn as \"%1\"").arg(shown);
-        if (fm.horizontalAdvance(shown) > room)
-            wrong << name + QStringLiteral(" drawn \"%1\" in %2 px, %3 wide").arg(shown).arg(fm.horizontalAdvance(shown)).arg(room);
-        if (const QString tip = tipOf(l); tip.split(QLatin1Char('\n')).value(0).trimmed() != whole)
-            wrong << name + QStringLiteral(" tip \"%1\"").arg(tip);
-    } else {
-        if (shown != whole)
-            wrong << name + QStringLiteral(" fits but drawn as \"%1\"").arg(shown);
-        if (const QString tip = tipOf(l); !tip.isEmpty())
-            wrong << name + QStringLiteral(" fits but tips \"%1\"").arg(tip);
-    }
-    // The caption lies within its window, as far as the window shows it.
-    const QRect at(l->mapTo(screen, QPoint(0, 0)), l->size());
-    if (!screen->rect().contains(at))
-        wrong << name + QStringLiteral(" lies at %1,%2 %3×%4 past its window (%5 wide)")
-                            .arg(at.x()).arg(at.y()).arg(at.width()).arg(at.height()).arg(screen->width());
+    QStringList wrong = testsupport::MisreadCaption(l, whole, screen);
+    if (const int room = testsupport::LabelTextRoom(l); mustBeCut && l->fontMetrics().horizontalAdvance(l->text()) <= room)
+        wrong << QStringLiteral("\"%1\" fits its caption (%2 px) at this length").arg(whole).arg(room);
     return wrong;
 }
 
@@ -168,7 +132,7 @@ void expectCaptionsRead(QWidget *screen, const Captions &captions, const NameLen
         const bool longest = length.characters >= 100 && (text == SessionDeptName || text == SessionPostName);
         EXPECT_EQ(misreadCaption(l, text, screen, longest).join(QStringLiteral("; ")).toStdString(), "");
         if (length.characters == 0) {
-            EXPECT_LE(l->fontMetrics().horizontalAdvance(l->text()), l->contentsRect().width())
+            EXPECT_LE(l->fontMetrics().horizontalAdvance(l->text()), testsupport::LabelTextRoom(l))
                 << "the demo's \"" << text.toStdString() << "\" drawn cut";
         }
     }
@@ -189,7 +153,8 @@ TEST_F(NameCaptionsTest, NameCaptionsAreWholeOrElidedWithTheWholeOnHover)
     const struct Length {
         int characters; // 0: the demo's own names
         bool latin;
-    } lengths[] = {{0, false}, {30, false}, {30, true}, {40, false}, {40, true}, {1000, false}, {1000, true}};
+    } lengths[] = {{0, false},  {21, false}, {30, false},   {30, true},
+                   {40, false}, {40, true},  {1000, false}, {1000, true}};
     for (const Length &length : lengths) {
         writeNames(length.characters, length.latin);
         for (const Window &w : windows) {
@@ -214,7 +179,7 @@ TEST_F(NameCaptionsTest, NameCaptionsAreWholeOrElidedWithTheWholeOnHover)
                                      && !name.startsWith(QStringLiteral("您好"));
                 EXPECT_EQ(misreadCaption(l, name, screen, longest).join(QStringLiteral("; ")).toStdString(), "");
                 if (length.characters == 0) {
-                    EXPECT_LE(l->fontMetrics().horizontalAdvance(l->text()), l->contentsRect().width())
+                    EXPECT_LE(l->fontMetrics().horizontalAdvance(l->text()), testsupport::LabelTextRoom(l))
                         << "the demo's \"" << name.toStdString() << "\" drawn cut";
                 }
             }
@@ -271,7 +236,7 @@ TEST_F(NameCaptionsTest, EveryWindowsNameCaptionsAreWholeOrElidedWithTheWholeOnH
     };
     // One office's length and the longest, in the kind of names each locale
     // measures widest.
-    const NameLength lengths[] = {{0, false}, {30, false}, {1000, true}};
+    const NameLength lengths[] = {{0, false}, {21, false}, {30, false}, {40, true}, {1000, true}};
     for (const NameLength &length : lengths) {
         writeNames(length.characters, length.latin);
         for (const Window &w : windows) {
@@ -300,6 +265,75 @@ TEST_F(NameCaptionsTest, EveryWindowsNameCaptionsAreWholeOrElidedWithTheWholeOnH
             s.end();
         }
     }
+}
+
+// A department's name far longer than the others, in the windows whose
+// bars show the user's name, department and post side by side, opened as
+// the posts that use them: the bar keeps the name and the post whole and
+// cuts the department alone, into all the room the others leave (no blank
+// panel or stretch beside it wider than it needs), its whole on hover, and
+// narrower as the window is made narrower; at an office's length the bar
+// holds it whole.
+TEST_F(NameCaptionsTest, ALongDepartmentIsCutAloneBesideTheWholeNameAndPost)
+{
+    const struct Window {
+        const char *job, *screen;
+        bool name; // the bar shows the user's name too
+    } windows[] = {
+        {"1012", "frmXZTavrin", true},     {"1004", "frmXZTavrin", true},       {"1004", "Frm报销审批处理", true},
+        {"1004", "Frm报销审批查询", true}, {"1012", "frm报销单处理", true},   {"1014", "frm费用分摊", true},
+        {"1014", "frm预算计划查询", false}, {"1003", "frm考评", false},
+    };
+    int narrowed = 0;
+    for (const int length : {30, 1000}) {
+        writeNames(length, false, {"职能部门new"});
+        for (const Window &w : windows) {
+            SCOPED_TRACE(std::string(w.job) + " " + w.screen + " " + std::to_string(length));
+            ASSERT_TRUE(s.login(QString::fromUtf8(w.job)));
+            openAsAUserDoes(s, QString::fromUtf8(w.screen));
+            for (int i = 0; i < 3; ++i)
+                QApplication::processEvents();
+            QWidget *screen = platform::ScreenRegistry::instance().instanceOf(QString::fromUtf8(w.screen));
+            ASSERT_TRUE(screen && screen->isVisible());
+            EXPECT_EQ(testsupport::MisreadUserCaptions(screen).join(QStringLiteral("; ")).toStdString(), "");
+            QStringList whole = {SessionPostName};
+            if (w.name)
+                whole << SessionEmployeeName;
+            if (length < 100)
+                whole << SessionDeptName;
+            for (const QString &name : std::as_const(whole)) {
+                QLabel *l = captionReading(screen, name);
+                ASSERT_TRUE(l) << "no caption reads \"" << name.toStdString() << "\"";
+                EXPECT_LE(l->fontMetrics().horizontalAdvance(l->text()), testsupport::LabelTextRoom(l))
+                    << "\"" << name.toStdString() << "\" drawn cut";
+            }
+            if (length >= 100) {
+                QLabel *dept = captionReading(screen, SessionDeptName);
+                ASSERT_TRUE(dept);
+                EXPECT_GT(dept->fontMetrics().horizontalAdvance(dept->text()), testsupport::LabelTextRoom(dept))
+                    << "a hundred characters fit no bar of a 1024-wide screen";
+                // The window made narrower by the user: the department gives
+                // the width, the others stay whole.
+                // (A window whose least width is its opening one keeps it.)
+                const int before = dept->width(), wide = screen->width();
+                QWidget *frame = screen->parentWidget();
+                ASSERT_TRUE(frame);
+                frame->resize(frame->width() - 120, frame->height());
+                for (int i = 0; i < 3; ++i)
+                    QApplication::processEvents();
+                if (screen->width() < wide) {
+                    ++narrowed;
+                    EXPECT_LT(dept->width(), before) << "the department gives the room the window lost";
+                }
+                EXPECT_EQ(testsupport::MisreadUserCaptions(screen).join(QStringLiteral("; ")).toStdString(), "")
+                    << "made narrower";
+            }
+            EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+            dialogs.clear();
+            s.end();
+        }
+    }
+    EXPECT_GT(narrowed, 4) << "windows made narrower";
 }
 
 // The voucher window (a dialog of its own over 报销单填报) and the payment

@@ -4,6 +4,7 @@
 #include "shell_fixture.h"
 #include "drawn_texts.h"
 #include "screen_opening.h"
+#include "user_captions.h"
 #include "value_widths.h"
 
 #include "app/areascreens.h"
@@ -523,7 +524,7 @@ TEST_F(OpeningSizeTest, EveryScreenShowsItsValuesWhole)
 {
     everyScreen([this](QWidget *screen) {
         return testsupport::CutValues(screen) + testsupport::CutCells(screen) + testsupport::CaptionsOverBoxes(screen)
-               + testsupport::OverdrawnBoxes(screen) + OutOfReach(screen, s.mdi());
+               + testsupport::OverdrawnBoxes(screen) + testsupport::MisreadUserCaptions(screen) + OutOfReach(screen, s.mdi());
     });
 }
 
@@ -698,7 +699,10 @@ void WriteLongValues(db::Db &d, int length, ValueKind kind)
 // window lies within the main window's area with every button and box in
 // reach, each box shows its value whole (or, where its window holds no
 // wider box, its start with the whole on hover; an amount, a count or a
-// date always whole), and nothing is drawn over a box's text. Each length
+// date always whole), nothing is drawn over a box's text, and the user's
+// name, department and post read whole wherever their bar or greeting has
+// room (elided only where the whole row cannot hold them, the whole on
+// hover, never beside a blank panel or spare room). Each length
 // is opened once in each locale, the kinds of text spread over them.
 struct LongValues {
     int length; // 0: each column's declared length
@@ -714,7 +718,8 @@ TEST_P(LongNamesTest, EveryScreenLiesWithinTheScreenWithItsBoxesWhole)
     everyScreen(
         [this](QWidget *screen) {
             return testsupport::CutValues(screen, true) + testsupport::CaptionsOverBoxes(screen)
-                   + testsupport::OverdrawnBoxes(screen) + OutOfReach(screen, s.mdi());
+                   + testsupport::OverdrawnBoxes(screen) + testsupport::MisreadUserCaptions(screen)
+                   + OutOfReach(screen, s.mdi());
         },
         {QStringLiteral("1003"), QStringLiteral("1014"), QStringLiteral("1004"), QStringLiteral("1012")},
         {GetParam().programLocale ? platform::ProgramLocale() : QLocale::c()}, true);
@@ -774,6 +779,7 @@ TEST_F(OpeningSizeTest, ASchemeNameLongerThanItsWindowHoldsShowsItsStartAndTheWh
 INSTANTIATE_TEST_SUITE_P(Lengths, LongNamesTest,
                          ::testing::Values(LongValues{21, ValueKind::Chinese, true}, LongValues{21, ValueKind::Wide, false},
                                            LongValues{30, ValueKind::Wide, true}, LongValues{30, ValueKind::Digits, false},
+                                           LongValues{40, ValueKind::Chinese, true}, LongValues{40, ValueKind::Wide, false},
                                            LongValues{50, ValueKind::Digits, true}, LongValues{50, ValueKind::Chinese, false},
                                            LongValues{0, ValueKind::Chinese, true}, LongValues{0, ValueKind::Wide, false}),
                          [](const ::testing::TestParamInfo<LongValues> &i) {

@@ -153,14 +153,17 @@ void frmXZTavrin::build()
     buildFontPanel();
 
     // Status bar: 操作员, name, 部门, name, 岗位, name, (empty), date, time.
+    // The names take the width their texts need; the blank panel and the
+    // date's and time's share what is left over.
     m_statusBar = new QWidget(this);
     auto *sl = new QHBoxLayout(m_statusBar);
     sl->setContentsMargins(4, 1, 4, 1);
-    for (const QString &t : {u("操作员"), QString(), u("部门"), QString(), u("岗位"), QString(), QString(), QString(), QString()}) {
-        auto *l = new QLabel(t, m_statusBar);
+    const QStringList panels = {u("操作员"), QString(), u("部门"), QString(), u("岗位"), QString(), QString(), QString(), QString()};
+    for (int i = 0; i < panels.size(); ++i) {
+        auto *l = new QLabel(panels[i], m_statusBar);
         l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         m_statusPanels << l;
-        sl->addWidget(l, t.isEmpty() ? 2 : 0);
+        sl->addWidget(l, i > 5 ? 2 : 0);
     }
     // The greeting and the user's name, department and post as long as
     // they are: cut with an ellipsis, the whole on hover.
