@@ -1,5 +1,6 @@
 #include "platform/elidedlabel.h"
 
+#include "platform/itemtips.h"
 #include "platform/valueboxes.h"
 
 #include <QBoxLayout>
@@ -79,10 +80,9 @@ protected:
         case QEvent::ToolTip: {
             if (!isCut(m_label))
                 return false;
-            const QString whole = m_label->text().trimmed();
-            const QString own = m_label->toolTip();
+            // The name as it is stored, whatever markup it looks like.
             QToolTip::showText(static_cast<QHelpEvent *>(e)->globalPos(),
-                               own.isEmpty() ? whole : whole + QLatin1Char('\n') + own, m_label);
+                               TipWithOwn(m_label->text().trimmed(), m_label->toolTip()), m_label);
             return true;
         }
         case QEvent::ParentChange:

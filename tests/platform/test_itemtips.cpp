@@ -2,12 +2,14 @@
 // where the pointer rests, an item drawn whole none (or its own tip); tips
 // of stored texts read as the texts, whatever markup they look like.
 #include "item_tips.h"
+#include "platform/elidedlabel.h"
 #include "platform/itemtips.h"
 #include "platform/valueboxes.h"
 
 #include <QApplication>
 #include <QHeaderView>
 #include <QHelpEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QListWidget>
@@ -234,6 +236,33 @@ TEST(ItemTips, AnElidedBoxShowsAMarkupLikeValueAsTyped)
         EXPECT_EQ(QToolTip::text(), platform::PlainTextTip(value));
         QToolTip::hideText();
         EXPECT_EQ(testsupport::TipReadAt(box, at), value) << "the tip reads the value";
+    }
+}
+
+// A caption of the user's name cut in its bar: held over, its tip reads the
+// name as stored, a bold mark or a picture's tag as typed.
+TEST(ItemTips, ACutCaptionShowsAMarkupLikeNameAsTyped)
+{
+    QWidget window;
+    auto *layout = new QHBoxLayout(&window);
+    auto *caption = new QLabel(&window);
+    caption->setTextFormat(Qt::PlainText);
+    layout->addWidget(caption);
+    platform::ElideWhereCut(caption);
+    window.setFixedWidth(120);
+    window.show();
+    for (const QString &name : {QStringLiteral("<b>") + kLongItemText + QStringLiteral("</b>"),
+                                QStringLiteral("<img src=\"/tmp/x.png\">") + kLongItemText}) {
+        SCOPED_TRACE(name.toStdString());
+        caption->setText(name);
+        QApplication::processEvents();
+        const QPoint at = caption->rect().center();
+        QHelpEvent hover(QEvent::ToolTip, at, caption->mapToGlobal(at));
+        QApplication::sendEvent(caption, &hover);
+        ASSERT_TRUE(QToolTip::isVisible()) << "the caption is cut";
+        EXPECT_EQ(QToolTip::text(), platform::PlainTextTip(name));
+        QToolTip::hideText();
+        EXPECT_EQ(testsupport::TipReadAt(caption, at), name) << "the tip reads the name";
     }
 }
 
