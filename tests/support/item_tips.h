@@ -9,77 +9,21 @@
 //   EXPECT_EQ(seen.wrong.join("; "), "");
 #pragma once
 
+#include "drawn_runs.h"
 #include "platform/itemtips.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QHelpEvent>
-#include <QPaintDevice>
-#include <QPaintEngine>
 #include <QScrollBar>
 #include <QStringList>
 #include <QTextDocument>
 #include <QToolTip>
-#include <QTransform>
 #include <QTreeView>
 #include <QTableView>
 #include <QListView>
 
 namespace testsupport {
-
-// The text runs a widget's painting hands to the paint engine, each with
-// where it starts (its baseline's left end, in the widget) and its width.
-class DrawnRuns : public QPaintDevice {
-public:
-    struct Run {
-        QPointF at;
-        qreal width;
-        QString text;
-    };
-    explicit DrawnRuns(const QWidget *like) : m_like(like) {}
-    QPaintEngine *paintEngine() const override { return &m_engine; }
-    const QList<Run> &runs() const { return m_engine.runs; }
-
-protected:
-    int metric(PaintDeviceMetric m) const override
-    {
-        switch (m) {
-        case PdmWidth: return m_like->width();
-        case PdmHeight: return m_like->height();
-        case PdmDepth: return 32;
-        case PdmDevicePixelRatio: return 1;
-        case PdmDevicePixelRatioScaled: return int(QPaintDevice::devicePixelRatioFScale());
-        case PdmDpiX: case PdmPhysicalDpiX: return m_like->logicalDpiX();
-        case PdmDpiY: case PdmPhysicalDpiY: return m_like->logicalDpiY();
-        case PdmWidthMM: return m_like->widthMM();
-        case PdmHeightMM: return m_like->heightMM();
-        default: return 0;
-        }
-    }
-
-private:
-    struct Engine : QPaintEngine {
-        bool begin(QPaintDevice *) override { return true; }
-        bool end() override { return true; }
-        void updateState(const QPaintEngineState &state) override
-        {
-            if (state.state() & DirtyTransform)
-                transform = state.transform();
-        }
-        void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override {}
-        void drawPolygon(const QPointF *, int, PolygonDrawMode) override {}
-        void drawPolygon(const QPoint *, int, PolygonDrawMode) override {}
-        void drawTextItem(const QPointF &p, const QTextItem &item) override
-        {
-            runs.append({transform.map(p), item.width(), item.text()});
-        }
-        Type type() const override { return User; }
-        QTransform transform;
-        QList<Run> runs;
-    };
-    const QWidget *m_like;
-    mutable Engine m_engine;
-};
 
 // What a tip reads: a tip in markup as the text it shows.
 inline QString TipReading(const QString &tip)
