@@ -3,13 +3,35 @@
 #include <benchmark/benchmark.h>
 
 #include "common/connection.h"
+#include "common/pgwire.h"
 
 #include <QFile>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
+#include <optional>
 #include <unistd.h>
+#include <utility>
+
+namespace {
+
+// The bound the last BenchDatabase's login set, while its world is built
+// without it (until SettleWorld).
+std::optional<std::chrono::milliseconds> &boundOfTheLogin()
+{
+    static std::optional<std::chrono::milliseconds> bound;
+    return bound;
+}
+
+} // namespace
+
+WorldBuilding::WorldBuilding() : m_bound(db::pgwire::SilenceBound())
+{
+    db::pgwire::SetSilenceBound(std::chrono::milliseconds::zero());
+}
+
+WorldBuilding::~WorldBuilding() { db::pgwire::SetSilenceBound(m_bound); }
 
 BenchDatabase::BenchDatabase(const QString &name)
 {
@@ -42,16 +64,25 @@ BenchDatabase::BenchDatabase(const QString &name)
     }
     m_ok = common::OpenDatabase(QStringLiteral("postgres"), QString(), database,
                                 QStringLiteral("127.0.0.1:") + QString::fromLatin1(port), QStringLiteral("QPSQL"));
+    // The world is built next: without the bound, until SettleWorld.
+    boundOfTheLogin() = db::pgwire::SilenceBound();
+    db::pgwire::SetSilenceBound(std::chrono::milliseconds::zero());
 }
 
 void SettleWorld(const db::Db &db)
 {
     const bool pg = db.engine() == db::Engine::PostgreSQL;
-    db.exec(pg ? QStringLiteral("VACUUM ANALYZE") : QStringLiteral("ANALYZE"));
-    // The world's writes are put on disk now: left to the server's next
-    // checkpoint and the kernel's writeback (which waits for pages to age),
-    // they land minutes later in the middle of some other figure's rounds.
-    db.exec(pg ? QStringLiteral("CHECKPOINT") : QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    {
+        const WorldBuilding building;
+        db.exec(pg ? QStringLiteral("VACUUM ANALYZE") : QStringLiteral("ANALYZE"));
+        // The world's writes are put on disk now: left to the server's next
+        // checkpoint and the kernel's writeback (which waits for pages to age),
+        // they land minutes later in the middle of some other figure's rounds.
+        db.exec(pg ? QStringLiteral("CHECKPOINT") : QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    }
+    // The world is built: the figures are timed under the login's bound.
+    if (const std::optional<std::chrono::milliseconds> bound = std::exchange(boundOfTheLogin(), std::nullopt))
+        db::pgwire::SetSilenceBound(*bound);
     ::sync();
 }
 

@@ -1,12 +1,22 @@
 // A database of its own for a benchmark: a new SQLite file, or a fresh
 // PostgreSQL database when TAVRIN_BENCH_PG_PORT names a server. Opened as the
 // program's shared connection.
+//
+// A world's statements (one INSERT of millions of rows, its VACUUM) may keep
+// the server computing, silent, longer than the program's silence bound on a
+// loaded machine: from the BenchDatabase's opening until SettleWorld has
+// settled the world, statements run without that bound (a signal still ends
+// them); SettleWorld then gives back the bound the login set, under which
+// the figures are timed as the program runs (a program that never settles a
+// world runs all its statements without it). A world built outside that
+// span (after a login of its own) runs its statements inside a WorldBuilding.
 #pragma once
 
 #include "common/db.h"
 
 #include <QString>
 #include <QTemporaryDir>
+#include <chrono>
 
 // The bare run of a list's statement, beside which a list screen's figure
 // stands: every value read by position through the same driver (dates from
@@ -28,6 +38,19 @@ void SettleWorld(const db::Db &db);
 // the server's own, which the typed-query runner's check looks at. False on
 // SQLite or where it cannot be installed.
 bool InstallUnusedExtension(const db::Db &db);
+
+// While one lives, the program's statements run without the silence bound;
+// the bound before it is given back as it ends.
+class WorldBuilding {
+public:
+    WorldBuilding();
+    ~WorldBuilding();
+    WorldBuilding(const WorldBuilding &) = delete;
+    WorldBuilding &operator=(const WorldBuilding &) = delete;
+
+private:
+    std::chrono::milliseconds m_bound;
+};
 
 class BenchDatabase {
 public:

@@ -10,6 +10,7 @@
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QMap>
 #include <QSet>
 #include <QScopeGuard>
@@ -23,6 +24,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
+#include <spawn.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -30,6 +33,9 @@
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
+
+extern char **environ;
 
 namespace {
 
@@ -208,43 +214,48 @@ TEST_F(SessionEnds, ASaveWaitsLockTimeoutInAllHoweverManyLocksItMeets)
 }
 
 // A workstation stopped (SIGSTOP, as a laptop closed mid-save) inside its
-// save's transaction, the first row written: another workstation's save of
+// save's transaction, the first row written (stopped_workstation, a program
+// of its own): another workstation's save of
 // the same rows goes through within about a minute plus LockTimeout; once
 // the stopped one goes on, its save is refused as a lost connection's and
 // nothing of it is stored.
 TEST_F(SessionEnds, AWorkstationStoppedInsideASaveHoldsItsLocksNoLongerThanAMinute)
 {
     ASSERT_NO_FATAL_FAILURE(lockTimeout(1));
+    // The workstation is a program of its own (never a fork of this one,
+    // with whatever its other threads held), in a session of its own: no
+    // hang-up or interrupt of this one's terminal or process group reaches
+    // it, only the test's own signals.
     int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    std::fflush(nullptr);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        // A workstation of its own: a session of its own, never the test's.
-        ::close(ready[0]);
-        int status = 1;
-        QSqlDatabase h = QSqlDatabase::cloneDatabase(d.handle(), QStringLiteral("stopped-workstation"));
-        if (h.open() && common::PrepareSession(h).isEmpty()) {
-            const db::Db mine(QStringLiteral("stopped-workstation"));
-            try {
-                mine.transaction([&] {
-                    mine.exec(QStringLiteral("UPDATE 锁测试 SET 名称 = '停下的' WHERE ID = 1"));
-                    if (::write(ready[1], "x", 1) != 1)
-                        ::_exit(1);
-                    ::raise(SIGSTOP);
-                    mine.exec(QStringLiteral("UPDATE 锁测试 SET 名称 = '停下的' WHERE ID = 2"));
-                });
-                status = 0;
-            } catch (const db::Error &e) {
-                status = e.isConnectionLost() && e.description() == db::ConnectionLostText() + QStringLiteral("，本次修改没有保存。")
-                             ? 3
-                             : 2;
-            }
-        }
-        ::_exit(status); // no destructors: the test's connection is the parent's
-    }
+    ASSERT_EQ(::pipe2(ready, O_CLOEXEC), 0);
+    const QSqlDatabase &h = d.handle();
+    const QByteArray settings = QFile::encodeName(tdb.settingsFile()), host = h.hostName().toUtf8(),
+                     port = QByteArray::number(h.port()), database = h.databaseName().toUtf8(), user = h.userName().toUtf8();
+    const QByteArray program(TAVRIN_STOPPED_WORKSTATION);
+    char *argv[] = {const_cast<char *>(program.constData()), const_cast<char *>(settings.constData()), const_cast<char *>(host.constData()),
+                    const_cast<char *>(port.constData()), const_cast<char *>(database.constData()), const_cast<char *>(user.constData()),
+                    nullptr};
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_adddup2(&files, ready[1], STDOUT_FILENO);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+    // The password, where there is one, in its environment alone.
+    const QByteArray password = "PGPASSWORD=" + h.password().toUtf8();
+    std::vector<char *> env;
+    for (char **e = environ; *e; ++e)
+        if (std::strncmp(*e, "PGPASSWORD=", 11) != 0)
+            env.push_back(*e);
+    if (!h.password().isEmpty())
+        env.push_back(const_cast<char *>(password.constData()));
+    env.push_back(nullptr);
+    pid_t child = 0;
+    const int spawned = ::posix_spawn(&child, argv[0], &files, &attributes, argv, env.data());
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&files);
     ::close(ready[1]);
+    ASSERT_EQ(spawned, 0) << std::strerror(spawned);
     bool reaped = false;
     const auto killed = qScopeGuard([&] {
         if (!reaped) {
@@ -253,10 +264,11 @@ TEST_F(SessionEnds, AWorkstationStoppedInsideASaveHoldsItsLocksNoLongerThanAMinu
         }
     });
     pollfd p{ready[0], POLLIN, 0};
-    ASSERT_EQ(::poll(&p, 1, 20000), 1) << "the stopped workstation never wrote its first row";
-    char byte = 0;
-    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    ASSERT_EQ(::poll(&p, 1, 60000), 1) << "the stopped workstation never wrote its first row";
+    char said[8] = {};
+    ASSERT_EQ(::read(ready[0], said, sizeof said - 1), 6) << "the stopped workstation ended before its first row";
     ::close(ready[0]);
+    ASSERT_STREQ(said, "ready\n");
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, WUNTRACED), child);
     ASSERT_TRUE(WIFSTOPPED(status));
@@ -280,7 +292,8 @@ TEST_F(SessionEnds, AWorkstationStoppedInsideASaveHoldsItsLocksNoLongerThanAMinu
     while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
     reaped = true;
-    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_TRUE(WIFEXITED(status)) << "the stopped workstation ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0) << " ("
+                                   << (WIFSIGNALED(status) ? strsignal(WTERMSIG(status)) : "none") << ")";
     EXPECT_EQ(WEXITSTATUS(status), 3) << "the stopped workstation's save is refused as a lost connection's";
     EXPECT_EQ(names(), QStringList({QStringLiteral("他人"), QStringLiteral("他人")}));
 }

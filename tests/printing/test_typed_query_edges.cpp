@@ -426,6 +426,80 @@ TEST_F(TypedEdges, TheWorkerStartsAheadAndNeverOutlivesTheProgram)
         ::kill(pid_t(started), SIGKILL);
 }
 
+// A worker slow to start (held before it runs past the user's time limit,
+// as on a loaded machine): its start, begun as a window opened or by the
+// user's first query, is the program's own and never counted against that
+// limit nor told as the user's query still running; the first query gives
+// its rows. A second query the user asks meanwhile (a window's timer) is
+// told the first has not ended.
+TEST_F(TypedEdges, AWorkerSlowToStartIsNeverTheUsersQueryStillRunning)
+{
+    if (pg)
+        GTEST_SKIP() << "on PostgreSQL typed queries run on the server";
+    // The worker runs once the gate is there.
+    const QString gate = tdb.scratchDir() + QStringLiteral("/gate");
+    const QString held = tdb.scratchDir() + QStringLiteral("/held_worker");
+    {
+        QFile f(held);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("#!/bin/sh\nwhile [ ! -e '%1' ]; do sleep 0.02; done\nexec '%2'\n")
+                    .arg(gate, QStringLiteral(TAVRIN_SQLITE_WORKER_FILE))
+                    .toUtf8());
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(held).constData(), 0755), 0);
+    const int limit = 3;
+    tdb.writeSettings({{QStringLiteral("DBConfig/QueryTimeout"), QString::number(limit)}});
+    const auto restore = qScopeGuard([&] {
+        db::CloseTypedQueryConnection(d.connectionName());
+        db::typed::setSqliteWorkerPath(QByteArray());
+        tdb.writeSettings({});
+    });
+    const auto run = [&](int &rows) {
+        try {
+            db::RunTypedQuery(d, QStringLiteral("SELECT v FROM 敏感"), {}, [&](const db::Row &) { ++rows; });
+        } catch (const db::TypedQueryRefused &r) {
+            return r.message();
+        }
+        return QString();
+    };
+    const struct {
+        const char *what;
+        bool ahead;
+    } cases[] = {{"started as a window opened", true}, {"started by the first query", false}};
+    for (const auto &c : cases) {
+        QFile::remove(gate);
+        db::CloseTypedQueryConnection(d.connectionName());
+        db::typed::setSqliteWorkerPath(QFile::encodeName(held));
+        if (c.ahead)
+            db::PrepareTypedQueries(d);
+        QElapsedTimer asked;
+        QString meanwhile = QStringLiteral("not asked");
+        int otherRows = 0;
+        QTimer timer;
+        timer.setInterval(20);
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            if (meanwhile == QLatin1String("not asked"))
+                meanwhile = run(otherRows);
+            // Held past the limit, by the test's own clock.
+            if (asked.elapsed() > (limit + 1) * 1000 && !QFile::exists(gate))
+                QFile(gate).open(QIODevice::WriteOnly);
+        });
+        timer.start();
+        asked.start();
+        int rows = 0;
+        EXPECT_EQ(run(rows), QString()) << c.what;
+        timer.stop();
+        EXPECT_EQ(rows, 2) << c.what;
+        EXPECT_TRUE(QFile::exists(gate)) << c.what << ": the worker ran before the limit passed";
+        EXPECT_EQ(meanwhile, QStringLiteral("没有运行：上一个查询仍未结束，请稍后再试")) << c.what;
+        EXPECT_EQ(otherRows, 0) << c.what;
+        // The next query runs on the worker started.
+        rows = 0;
+        EXPECT_EQ(run(rows), QString()) << c.what;
+        EXPECT_EQ(rows, 2) << c.what;
+    }
+}
+
 // The process's peak resident memory since the last resetPeak() (which sets
 // it to what is resident then), in bytes.
 qint64 residentPeak()

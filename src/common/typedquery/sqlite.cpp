@@ -22,6 +22,10 @@
 // later): at the time limit the worker is killed, the caller told at once,
 // and nothing of the statement runs on or holds memory (the next typed
 // query starts a worker anew). The worker takes one statement at a time.
+// The worker's start (until it says it runs) and the reading ahead as a
+// window opens are the program's own: each is waited for within a bound of
+// its own, never counted against the user's time limit nor told as the
+// user's query still running.
 #include "parts.h"
 
 #include "../libsqlite.h"
@@ -52,6 +56,7 @@
 #include <malloc.h>
 #include <memory>
 #include <mutex>
+#include <poll.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -130,6 +135,12 @@ Error closedError()
 
 // How long a caller waits for its rows before its thread's events turn.
 constexpr std::chrono::milliseconds QuietWait{50};
+// How long the worker may take to start (until it says it runs), and the
+// reading ahead as a window opens to end, on a machine however loaded; the
+// caller's own watch on the start allows a little more, so the runner's
+// thread is the one that tells it.
+constexpr std::chrono::seconds StartBound{60};
+constexpr std::chrono::seconds StartWatch = StartBound + std::chrono::seconds(10);
 // How many rows the runner's thread gathers before it hands them over.
 constexpr size_t Batch = 256;
 // How many bytes the worker gathers before it sends them, and how long it
@@ -164,7 +175,7 @@ sqlite3 *sqliteHandle(const Db &db)
 // Every message is its kind's byte and its fields; a value is its tag's byte
 // and its contents (a text in UTF-8, a blob, a number), lengths and numbers
 // in the machine's own order (the two ends are one program).
-enum Message : char { JobMessage = 'J', OpenedMessage = 'O', ShapeMessage = 'S', RowMessage = 'R', EndMessage = 'E' };
+enum Message : char { ReadyMessage = 'H', JobMessage = 'J', OpenedMessage = 'O', ShapeMessage = 'S', RowMessage = 'R', EndMessage = 'E' };
 enum ValueTag : char { NullValue, IntegerValue, FloatValue, TextValue, BlobValue };
 enum EndKind : char { EndedWell, EndedRefused, EndedFailed };
 
@@ -591,6 +602,9 @@ int SqliteRunner::serve(int fd)
     In in(fd);
     Out out(fd);
     try {
+        // The program waits for this before it hands over a statement.
+        out.byte(ReadyMessage);
+        out.flush();
         for (;;) {
             if (in.byte() != JobMessage)
                 return 1;
@@ -917,8 +931,15 @@ struct SqliteRun {
     Limits limits;
     SqliteSource source;
     Qt::HANDLE caller = nullptr;
+    // The program's own reading ahead as a window opens, waited for until
+    // `aheadBy` by a user's statement that comes meanwhile.
+    bool ahead = false;
+    Clock::time_point aheadBy;
     bool taken = false;
     // Under SqliteWorker::m:
+    // The worker runs and the statement goes to it: the caller's time limit
+    // counts from here.
+    bool started = false;
     QSqlRecord shape;
     std::deque<RowBatch> batches;
     bool ended = false;
@@ -987,6 +1008,7 @@ private:
     void loop();
     void serve(SqliteRun &r);
     void start();
+    void awaitReady();
     void send(SqliteRun &r);
     void answer(SqliteRun &r, In &in);
     // Ends the worker (under m).
@@ -1000,6 +1022,8 @@ private:
     // The run on the thread, also one given up and still ending.
     std::shared_ptr<SqliteRun> current;
     std::vector<QEventLoop *> loops;
+    // The threads whose statement runs or waits to run, one each.
+    std::vector<Qt::HANDLE> asking;
     bool started = false;
     // The program is closing its database: no worker is started, and one
     // that ends is not taken for a failure of its own.
@@ -1043,7 +1067,7 @@ QByteArray workerPath()
 void SqliteWorker::run(const Db &db, const QString &sql, const Params &params, const Limits &limits,
                        const std::function<void(const Row &)> &take)
 {
-    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(limits.seconds);
+    const std::chrono::seconds seconds(limits.seconds);
     const auto r = std::make_shared<SqliteRun>();
     r->sql = sql.toUtf8();
     for (const QVariant &v : params)
@@ -1054,13 +1078,32 @@ void SqliteWorker::run(const Db &db, const QString &sql, const Params &params, c
 
     std::unique_lock lock(m);
     // One statement at a time: one given up may still be ending, and one of
-    // this thread's own still running (its events turned) cannot end while
-    // this waits.
-    if (current && current->caller == r->caller && !current->givenUp)
+    // this thread's own still running or waiting to run (its events turned)
+    // cannot end while this waits.
+    if (std::find(asking.begin(), asking.end(), r->caller) != asking.end())
         throw TypedQueryRefused(busyText(), TypedQueryRefused::TimedOut);
+    asking.push_back(r->caller);
+    const auto done = qScopeGuard([&] {
+        if (!lock.owns_lock())
+            lock.lock();
+        asking.erase(std::find(asking.begin(), asking.end(), r->caller));
+    });
+    // The worker's start and reading ahead as a window opened are waited
+    // for within their own bound; one past it is ended, and this statement
+    // starts the worker anew.
+    if (const auto ahead = current; ahead && ahead->ahead && !waitFor(lock, ahead->aheadBy, [&] { return current != ahead; }))
+        giveUp(*ahead);
+    Clock::time_point deadline = Clock::now() + seconds;
     if (!waitFor(lock, deadline, [&] { return !current; }))
         throw TypedQueryRefused(busyText(), TypedQueryRefused::TimedOut);
     hand(r);
+    // The worker this statement starts is the program's own too: the time
+    // limit counts once it runs.
+    if (!waitFor(lock, Clock::now() + StartWatch, [&] { return r->started || r->ended; })) {
+        giveUp(*r);
+        throw TypedQueryRefused(workerNotStartedText(path));
+    }
+    deadline = Clock::now() + seconds;
     // One row, its values set in place from each batch: a caller that keeps
     // a row keeps a copy of its own.
     std::optional<Row> row;
@@ -1193,6 +1236,8 @@ void SqliteWorker::prepare(const Db &db)
         return;
     r->sql = AheadStatement;
     r->limits = {QueryTimeoutSeconds(), 1, QueryMaxBytes(), true};
+    r->ahead = true;
+    r->aheadBy = Clock::now() + StartBound;
     const std::lock_guard lock(m);
     if (current || closing
         || (pid > 0 && readerOf == pid && readFile == r->source.file && readDevice == r->source.device && readInode == r->source.inode))
@@ -1321,9 +1366,40 @@ void SqliteWorker::start()
                                 : rc == EACCES || rc == ENOEXEC || rc == EPERM || rc == EISDIR ? workerNotExecutableText(path)
                                                                                                  : workerNotStartedText(path));
     }
-    const std::lock_guard lock(m);
-    pid = started;
-    fd = ends[0];
+    {
+        const std::lock_guard lock(m);
+        pid = started;
+        fd = ends[0];
+    }
+    awaitReady();
+}
+
+// Waits within StartBound for the worker to say it runs (not under m): a
+// worker that ends meanwhile (killed as its caller gave up or the program
+// closes, or failing) is a stream ended; one that never says so is ended and
+// told as not started.
+void SqliteWorker::awaitReady()
+{
+    const Clock::time_point by = Clock::now() + StartBound;
+    for (;;) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(by - Clock::now());
+        pollfd p{fd, POLLIN, 0};
+        const int n = left.count() > 0 ? ::poll(&p, 1, int(std::min<qint64>(left.count(), INT_MAX))) : 0;
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n == 0) {
+            const std::lock_guard lock(m);
+            endNow();
+            throw TypedQueryRefused(workerNotStartedText(path));
+        }
+        char said = 0;
+        const ssize_t r = n > 0 ? ::recv(fd, &said, 1, 0) : -1;
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r != 1 || said != ReadyMessage)
+            throw StreamEnded();
+        return;
+    }
 }
 
 void SqliteWorker::send(SqliteRun &r)
@@ -1375,6 +1451,8 @@ void SqliteWorker::serve(SqliteRun &r)
             // statement is not sent (the worker ends with the program's close).
             if (closing)
                 throw closedError();
+            r.started = true;
+            wakeCallers();
         }
         In in(fd);
         send(r);
