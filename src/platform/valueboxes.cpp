@@ -47,6 +47,8 @@ constexpr char kFitPending[] = "tavrinFitPending";
 constexpr char kKeepsValue[] = "tavrinKeepsValue";
 // The width a combo box was given before it followed its choice.
 constexpr char kLeastChoiceWidth[] = "tavrinLeastWidth";
+// A spin or date box that follows its shown text.
+constexpr char kFollowsText[] = "tavrinFollowsText";
 } // namespace
 
 int OverhangRoom(const QFontMetrics &fm) { return qMax(0, -fm.minLeftBearing()) + qMax(0, -fm.minRightBearing()); }
@@ -498,12 +500,36 @@ protected:
             if (auto *combo = qobject_cast<QComboBox *>(o))
                 SizeComboForEntries(combo);
         } else if (e->type() == QEvent::Show) {
-            // The size hints keep room for the cursor's blinking but not for
-            // the cursor Qt counts when it lays the text out.
             if (auto *box = qobject_cast<QAbstractSpinBox *>(o))
-                widenBox(box, box->sizeHint().width() + OverhangRoom(box->fontMetrics()) + 1);
+                fitSpinBox(box);
         }
         return QObject::eventFilter(o, e);
+    }
+
+private:
+    // A spin or date box is as wide as its size hint (its least and largest
+    // values), with the font's overhang and the cursor Qt counts when it
+    // lays the text out, and no narrower than its line box needs for the
+    // text it shows, reckoned as the line box draws it (its 2 pixels on
+    // either side) inside the edit field the style gives it. The hint keeps
+    // for those side pixels only a space's advance and 2 pixels, and the
+    // style's edit field is a pixel narrower than the contents the hint was
+    // sized for: in a Chinese desktop's fonts, whose space is narrow, the
+    // box fell a pixel short. It follows its text as it changes.
+    static void fitSpinBox(QAbstractSpinBox *box)
+    {
+        auto *line = box->findChild<QLineEdit *>(QString(), Qt::FindDirectChildrenOnly);
+        const auto fit = [box, line] {
+            int needs = box->sizeHint().width() + OverhangRoom(box->fontMetrics()) + 1;
+            if (line && line->width() > 0 && !line->text().isEmpty())
+                needs = qMax(needs, box->width() - line->width() + ValueBoxWidth(line, line->text()));
+            widenBox(box, needs);
+        };
+        fit();
+        if (line && !box->property(kFollowsText).toBool()) {
+            box->setProperty(kFollowsText, true);
+            QObject::connect(line, &QLineEdit::textChanged, box, fit);
+        }
     }
 };
 
