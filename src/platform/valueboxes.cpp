@@ -30,6 +30,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -188,30 +189,56 @@ void settleLayouts(QWidget *screen)
     QCoreApplication::sendPostedEvents(screen, QEvent::LayoutRequest);
 }
 
-// The visible widget of `within` with the most width to give (spareWidth),
-// and that width; nullptr where none has any.
-QWidget *mostToGive(QWidget *within, int *most)
+// Makes the visible widgets of `within` narrower by `excess` together, as
+// far as they have to give (spareWidth): the one with the most to give
+// gives first, down to what the next has, then the two together, so that
+// of two captions reading the same name neither is cut while the other is
+// left wider than it. False where none has anything to give.
+bool shareOut(QWidget *within, int excess)
 {
-    QWidget *widest = nullptr;
-    *most = 0;
-    for (QWidget *w : within->findChildren<QWidget *>()) {
-        if (!w->isVisibleTo(within))
-            continue;
-        if (const int spare = spareWidth(w); spare > *most) {
-            *most = spare;
-            widest = w;
-        }
+    std::vector<std::pair<QWidget *, int>> givers;
+    for (QWidget *w : within->findChildren<QWidget *>())
+        if (w->isVisibleTo(within))
+            if (const int spare = spareWidth(w); spare > 0)
+                givers.emplace_back(w, spare);
+    if (givers.empty())
+        return false;
+    const auto givenAbove = [&givers](int level) {
+        int given = 0;
+        for (const auto &g : givers)
+            given += qMax(0, g.second - level);
+        return given;
+    };
+    // The most each may keep of its spare width with `excess` still given
+    // (none where all together have less to give).
+    int level = 0;
+    for (int high = std::max_element(givers.cbegin(), givers.cend(), [](const auto &a, const auto &b) {
+                        return a.second < b.second;
+                    })->second;
+         level < high;) {
+        const int mid = (level + high + 1) / 2;
+        if (givenAbove(mid) >= excess)
+            level = mid;
+        else
+            high = mid - 1;
     }
-    return widest;
-}
-
-// Makes `w` narrower by what `excess` asks of it, as far as it has to give.
-void giveWidth(QWidget *w, int excess, int most)
-{
-    const int least = w->minimumWidth() > 0 ? w->minimumWidth() : w->minimumSizeHint().width();
-    w->setMinimumWidth(least - qMin(excess, most));
-    w->setProperty(kNarrowed, true);
-    w->update();
+    // What the level takes beyond the excess is left to the first of those
+    // it takes from, a pixel each.
+    int over = qMax(0, givenAbove(level) - excess);
+    for (const auto &[w, spare] : givers) {
+        int gives = spare - level;
+        if (gives > 0 && over > 0) {
+            --gives;
+            --over;
+        }
+        if (gives <= 0)
+            continue;
+        const int least = w->minimumWidth() > 0 ? w->minimumWidth() : w->minimumSizeHint().width();
+        w->setMinimumWidth(least - gives);
+        w->setProperty(kNarrowed, true);
+        w->update();
+    }
+    return true;
 }
 
 // Keeps each panel of `screen` that is placed by its own position (not by
@@ -230,11 +257,8 @@ void fitPanels(QWidget *screen)
         for (int round = 0; round < 64; ++round) {
             settleLayouts(panel);
             const int excess = layout->totalMinimumSize().width() - panel->width();
-            int most = 0;
-            QWidget *widest = excess > 0 ? mostToGive(panel, &most) : nullptr;
-            if (!widest)
+            if (excess <= 0 || !shareOut(panel, excess))
                 break;
-            giveWidth(widest, excess, most);
         }
     }
 }
@@ -265,13 +289,8 @@ void fitWithinArea(QWidget *screen, bool grow)
     for (int round = 0; round < 64; ++round) {
         settleLayouts(screen);
         const int excess = screen->minimumSizeHint().width() - limit;
-        if (excess <= 0)
+        if (excess <= 0 || !shareOut(screen, excess))
             break;
-        int most = 0;
-        QWidget *widest = mostToGive(screen, &most);
-        if (!widest)
-            break;
-        giveWidth(widest, excess, most);
     }
     // A window of a fixed size its layout has come to need more than (a
     // box grown to show its value whole) is made as wide as the layout
