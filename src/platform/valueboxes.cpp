@@ -148,15 +148,25 @@ QWidget *screenOf(QWidget *w)
     return nullptr;
 }
 
+// Whether `text` reads as a number, an amount, a date or an account (no
+// letter in it).
+bool readsAsNumber(const QString &text)
+{
+    return !text.isEmpty() && std::none_of(text.cbegin(), text.cend(), [](QChar c) { return c.isLetter(); });
+}
+
 // What `w` can give of its width to keep its window within the area: a box
 // what it grew by to follow its value, a caption without breaks what its
 // text takes beyond six characters. The number and date boxes keep theirs,
-// and so do captions that show a number or a date.
+// and so do the boxes and captions that show a number, a date or an account.
 int spareWidth(QWidget *w)
 {
     if (qobject_cast<QLineEdit *>(w) || qobject_cast<QComboBox *>(w)) {
         const QVariant from = w->property(kGrownFrom);
         if (!from.isValid())
+            return 0;
+        if (auto *e = qobject_cast<QLineEdit *>(w); e ? readsAsNumber(e->text())
+                                                      : readsAsNumber(static_cast<QComboBox *>(w)->currentText()))
             return 0;
         int least = from.toInt();
         if (auto *e = qobject_cast<QLineEdit *>(w); e && w->property(kKeepsValue).isValid())
@@ -169,7 +179,7 @@ int spareWidth(QWidget *w)
         return 0;
     // A caption showing a number, an amount, a date or a sheet's number (no
     // letter in it) keeps its width too.
-    if (std::none_of(label->text().cbegin(), label->text().cend(), [](QChar c) { return c.isLetter(); }))
+    if (readsAsNumber(label->text()))
         return 0;
     const int least = label->minimumWidth() > 0 ? label->minimumWidth() : label->minimumSizeHint().width();
     const QMargins m = label->contentsMargins();
