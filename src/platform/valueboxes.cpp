@@ -274,12 +274,13 @@ void fitPanels(QWidget *screen)
 }
 
 // Keeps `screen` no wider than its MDI area holds: while the screen's
-// layout needs more, the box or caption with the most to give gives what
-// is lacking (it then shows its text's start with an ellipsis, the whole
-// on hover), and the sub-window is moved and sized back inside the area;
-// where `grow` (a box grew, the screen was shown) it is also grown to hold
-// what its screen's layout needs, within the area (a sub-window the user
-// made smaller is not grown back for a change of its layout alone).
+// layout needs more, the boxes and captions with the most to give give
+// what is lacking (shareOut; each then shows its text's start with an
+// ellipsis, the whole on hover), and the sub-window is moved and sized
+// back inside the area; where `grow` (a box grew, the screen was shown) it
+// is also grown to hold what its screen's layout needs, within the area (a
+// sub-window the user made smaller is not grown back for a change of its
+// layout alone).
 void fitWithinArea(QWidget *screen, bool grow)
 {
     auto *sub = qobject_cast<QMdiSubWindow *>(screen->parentWidget());
