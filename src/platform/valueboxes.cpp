@@ -30,6 +30,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -47,6 +48,8 @@ constexpr char kFitPending[] = "tavrinFitPending";
 constexpr char kKeepsValue[] = "tavrinKeepsValue";
 // The width a combo box was given before it followed its choice.
 constexpr char kLeastChoiceWidth[] = "tavrinLeastWidth";
+// A spin or date box that follows its shown text.
+constexpr char kFollowsText[] = "tavrinFollowsText";
 } // namespace
 
 int OverhangRoom(const QFontMetrics &fm) { return qMax(0, -fm.minLeftBearing()) + qMax(0, -fm.minRightBearing()); }
@@ -145,15 +148,25 @@ QWidget *screenOf(QWidget *w)
     return nullptr;
 }
 
+// Whether `text` reads as a number, an amount, a date or an account (no
+// letter in it).
+bool readsAsNumber(const QString &text)
+{
+    return !text.isEmpty() && std::none_of(text.cbegin(), text.cend(), [](QChar c) { return c.isLetter(); });
+}
+
 // What `w` can give of its width to keep its window within the area: a box
 // what it grew by to follow its value, a caption without breaks what its
 // text takes beyond six characters. The number and date boxes keep theirs,
-// and so do captions that show a number or a date.
+// and so do the boxes and captions that show a number, a date or an account.
 int spareWidth(QWidget *w)
 {
     if (qobject_cast<QLineEdit *>(w) || qobject_cast<QComboBox *>(w)) {
         const QVariant from = w->property(kGrownFrom);
         if (!from.isValid())
+            return 0;
+        if (auto *e = qobject_cast<QLineEdit *>(w); e ? readsAsNumber(e->text())
+                                                      : readsAsNumber(static_cast<QComboBox *>(w)->currentText()))
             return 0;
         int least = from.toInt();
         if (auto *e = qobject_cast<QLineEdit *>(w); e && w->property(kKeepsValue).isValid())
@@ -166,7 +179,7 @@ int spareWidth(QWidget *w)
         return 0;
     // A caption showing a number, an amount, a date or a sheet's number (no
     // letter in it) keeps its width too.
-    if (std::none_of(label->text().cbegin(), label->text().cend(), [](QChar c) { return c.isLetter(); }))
+    if (readsAsNumber(label->text()))
         return 0;
     const int least = label->minimumWidth() > 0 ? label->minimumWidth() : label->minimumSizeHint().width();
     const QMargins m = label->contentsMargins();
@@ -186,30 +199,56 @@ void settleLayouts(QWidget *screen)
     QCoreApplication::sendPostedEvents(screen, QEvent::LayoutRequest);
 }
 
-// The visible widget of `within` with the most width to give (spareWidth),
-// and that width; nullptr where none has any.
-QWidget *mostToGive(QWidget *within, int *most)
+// Makes the visible widgets of `within` narrower by `excess` together, as
+// far as they have to give (spareWidth): the one with the most to give
+// gives first, down to what the next has, then the two together, so that
+// of two captions reading the same name neither is cut while the other is
+// left wider than it. False where none has anything to give.
+bool shareOut(QWidget *within, int excess)
 {
-    QWidget *widest = nullptr;
-    *most = 0;
-    for (QWidget *w : within->findChildren<QWidget *>()) {
-        if (!w->isVisibleTo(within))
-            continue;
-        if (const int spare = spareWidth(w); spare > *most) {
-            *most = spare;
-            widest = w;
-        }
+    std::vector<std::pair<QWidget *, int>> givers;
+    for (QWidget *w : within->findChildren<QWidget *>())
+        if (w->isVisibleTo(within))
+            if (const int spare = spareWidth(w); spare > 0)
+                givers.emplace_back(w, spare);
+    if (givers.empty())
+        return false;
+    const auto givenAbove = [&givers](int level) {
+        int given = 0;
+        for (const auto &g : givers)
+            given += qMax(0, g.second - level);
+        return given;
+    };
+    // The most each may keep of its spare width with `excess` still given
+    // (none where all together have less to give).
+    int level = 0;
+    for (int high = std::max_element(givers.cbegin(), givers.cend(), [](const auto &a, const auto &b) {
+                        return a.second < b.second;
+                    })->second;
+         level < high;) {
+        const int mid = (level + high + 1) / 2;
+        if (givenAbove(mid) >= excess)
+            level = mid;
+        else
+            high = mid - 1;
     }
-    return widest;
-}
-
-// Makes `w` narrower by what `excess` asks of it, as far as it has to give.
-void giveWidth(QWidget *w, int excess, int most)
-{
-    const int least = w->minimumWidth() > 0 ? w->minimumWidth() : w->minimumSizeHint().width();
-    w->setMinimumWidth(least - qMin(excess, most));
-    w->setProperty(kNarrowed, true);
-    w->update();
+    // What the level takes beyond the excess is left to the first of those
+    // it takes from, a pixel each.
+    int over = qMax(0, givenAbove(level) - excess);
+    for (const auto &[w, spare] : givers) {
+        int gives = spare - level;
+        if (gives > 0 && over > 0) {
+            --gives;
+            --over;
+        }
+        if (gives <= 0)
+            continue;
+        const int least = w->minimumWidth() > 0 ? w->minimumWidth() : w->minimumSizeHint().width();
+        w->setMinimumWidth(least - gives);
+        w->setProperty(kNarrowed, true);
+        w->update();
+    }
+    return true;
 }
 
 // Keeps each panel of `screen` that is placed by its own position (not by
@@ -228,22 +267,20 @@ void fitPanels(QWidget *screen)
         for (int round = 0; round < 64; ++round) {
             settleLayouts(panel);
             const int excess = layout->totalMinimumSize().width() - panel->width();
-            int most = 0;
-            QWidget *widest = excess > 0 ? mostToGive(panel, &most) : nullptr;
-            if (!widest)
+            if (excess <= 0 || !shareOut(panel, excess))
                 break;
-            giveWidth(widest, excess, most);
         }
     }
 }
 
 // Keeps `screen` no wider than its MDI area holds: while the screen's
-// layout needs more, the box or caption with the most to give gives what
-// is lacking (it then shows its text's start with an ellipsis, the whole
-// on hover), and the sub-window is moved and sized back inside the area;
-// where `grow` (a box grew, the screen was shown) it is also grown to hold
-// what its screen's layout needs, within the area (a sub-window the user
-// made smaller is not grown back for a change of its layout alone).
+// layout needs more, the boxes and captions with the most to give give
+// what is lacking (shareOut; each then shows its text's start with an
+// ellipsis, the whole on hover), and the sub-window is moved and sized
+// back inside the area; where `grow` (a box grew, the screen was shown) it
+// is also grown to hold what its screen's layout needs, within the area (a
+// sub-window the user made smaller is not grown back for a change of its
+// layout alone).
 void fitWithinArea(QWidget *screen, bool grow)
 {
     auto *sub = qobject_cast<QMdiSubWindow *>(screen->parentWidget());
@@ -263,13 +300,8 @@ void fitWithinArea(QWidget *screen, bool grow)
     for (int round = 0; round < 64; ++round) {
         settleLayouts(screen);
         const int excess = screen->minimumSizeHint().width() - limit;
-        if (excess <= 0)
+        if (excess <= 0 || !shareOut(screen, excess))
             break;
-        int most = 0;
-        QWidget *widest = mostToGive(screen, &most);
-        if (!widest)
-            break;
-        giveWidth(widest, excess, most);
     }
     // A window of a fixed size its layout has come to need more than (a
     // box grown to show its value whole) is made as wide as the layout
@@ -498,12 +530,36 @@ protected:
             if (auto *combo = qobject_cast<QComboBox *>(o))
                 SizeComboForEntries(combo);
         } else if (e->type() == QEvent::Show) {
-            // The size hints keep room for the cursor's blinking but not for
-            // the cursor Qt counts when it lays the text out.
             if (auto *box = qobject_cast<QAbstractSpinBox *>(o))
-                widenBox(box, box->sizeHint().width() + OverhangRoom(box->fontMetrics()) + 1);
+                fitSpinBox(box);
         }
         return QObject::eventFilter(o, e);
+    }
+
+private:
+    // A spin or date box is as wide as its size hint (its least and largest
+    // values), with the font's overhang and the cursor Qt counts when it
+    // lays the text out, and no narrower than its line box needs for the
+    // text it shows, reckoned as the line box draws it (its 2 pixels on
+    // either side) inside the edit field the style gives it. The hint keeps
+    // for those side pixels only a space's advance and 2 pixels, and the
+    // style's edit field is a pixel narrower than the contents the hint was
+    // sized for: in a Chinese desktop's fonts, whose space is narrow, the
+    // box fell a pixel short. It follows its text as it changes.
+    static void fitSpinBox(QAbstractSpinBox *box)
+    {
+        auto *line = box->findChild<QLineEdit *>(QString(), Qt::FindDirectChildrenOnly);
+        const auto fit = [box, line] {
+            int needs = box->sizeHint().width() + OverhangRoom(box->fontMetrics()) + 1;
+            if (line && line->width() > 0 && !line->text().isEmpty())
+                needs = qMax(needs, box->width() - line->width() + ValueBoxWidth(line, line->text()));
+            widenBox(box, needs);
+        };
+        fit();
+        if (line && !box->property(kFollowsText).toBool()) {
+            box->setProperty(kFollowsText, true);
+            QObject::connect(line, &QLineEdit::textChanged, box, fit);
+        }
     }
 };
 

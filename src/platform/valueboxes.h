@@ -46,8 +46,10 @@ QString WidestAmount();
 QString WidestDate();
 
 // Every spin, date and time box of the program, when shown, is made at least
-// as wide as its widest value needs (its size hint and the overhang room),
-// and every combo box is sized for its present entries (SizeComboForEntries).
+// as wide as its widest value needs (its size hint and the overhang room)
+// and as the text it shows needs as its line box draws it, whatever the
+// fonts, following that text; every combo box is sized for its present
+// entries (SizeComboForEntries).
 // Installed once for the application.
 void KeepSpinBoxValuesWhole();
 

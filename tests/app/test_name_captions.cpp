@@ -14,6 +14,7 @@
 #include "app/areascreens.h"
 #include "attendance/planner.h"
 #include "common/session.h"
+#include "expenses/allocation/ui/allocation_window.h"
 #include "expenses/ui/claim_window.h"
 #include "expenses/vouchers/payment_application_window.h"
 #include "expenses/vouchers/voucher_window.h"
@@ -334,6 +335,41 @@ TEST_F(NameCaptionsTest, ALongDepartmentIsCutAloneBesideTheWholeNameAndPost)
         }
     }
     EXPECT_GT(narrowed, 4) << "windows made narrower";
+}
+
+// 费用分摊's toolbar, opened from its menu as 1014 with names of an office's
+// length (21 characters of Chinese, then going on to 30 in wide Latin
+// capitals): 制单人 and 报销人 both read the user's name, and share the
+// row's room by what each needs: each whole where the row holds it, else
+// cut with the whole on hover no narrower than the other, never beside room
+// the row leaves unused.
+TEST_F(NameCaptionsTest, AllocationToolbarSharesItsRoomBetweenPreparerAndClaimant)
+{
+    using expenses::allocation::gui::frm费用分摊;
+    const NameLength lengths[] = {{21, false}, {30, true}};
+    for (const NameLength &length : lengths) {
+        writeNames(length.characters, length.latin, {"员工档案"});
+        SCOPED_TRACE(std::to_string(length.characters) + (length.latin ? " Latin" : ""));
+        ASSERT_TRUE(s.login(QStringLiteral("1014")));
+        openAsAUserDoes(s, QStringLiteral("frm费用分摊"));
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+        auto *w = dynamic_cast<frm费用分摊 *>(platform::ScreenRegistry::instance().instanceOf(QStringLiteral("frm费用分摊")));
+        ASSERT_TRUE(w && w->isVisible());
+        ASSERT_GE(SessionEmployeeName.size(), length.characters);
+        const QList<QPointer<QLabel>> fields = {w->Label11[0], w->Label11[1]};
+        for (QLabel *l : fields) {
+            ASSERT_EQ(l->text(), SessionEmployeeName);
+            EXPECT_EQ((testsupport::MisreadCaption(l, SessionEmployeeName, w) + testsupport::CutBeforeAWiderOne(l, fields))
+                          .join(QStringLiteral("; "))
+                          .toStdString(),
+                      "")
+                << "at " << l->width() << " px beside " << (l == fields[0] ? fields[1] : fields[0])->width() << " px";
+        }
+        EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+        dialogs.clear();
+        s.end();
+    }
 }
 
 // The voucher window (a dialog of its own over 报销单填报) and the payment

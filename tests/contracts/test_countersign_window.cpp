@@ -7,6 +7,7 @@
 #include "contracts/ui/contract_screens.h"
 #include "contracts/ui/countersign_window.h"
 #include "contracts/ui/plan_window.h"
+#include "drawn_texts.h"
 #include "menu_session.h"
 #include "platform/dialogregistry.h"
 #include "platform/flexgrid.h"
@@ -193,6 +194,38 @@ TEST_F(CountersignWindowTest, TheStatusBarNamesTheDepartmentAndPostWithTheServer
     const QDate today = db::toDateTime(d.scalar("SELECT " + db::sql::serverToday(d.engine()))).date();
     EXPECT_EQ(panels.mid(0, 5), (QStringList{QStringLiteral("部门"), QStringLiteral("物业运营部"), QStringLiteral("岗位"),
                                              QStringLiteral("物业运营部经理"), today.toString(QStringLiteral("yyyy-MM-dd"))}));
+}
+
+// A stored file name and a department's name that look like markup, as
+// 1004 opens the contract from 合同会签: the file's tile and the status bar
+// read them as they are stored.
+TEST_F(CountersignWindowTest, StoredNamesThatLookLikeMarkupReadAsStored)
+{
+    const QString file = QStringLiteral("<b>x</b>.doc"), dept = QStringLiteral("<i>物业</i>运营部");
+    d.exec(QStringLiteral("UPDATE 合同信息附件 SET 名称 = ? WHERE 名称 = ?"), {file, QStringLiteral("维保合同正本.pdf")});
+    d.exec(QStringLiteral("UPDATE 职能部门new SET 职能部门名称 = ? WHERE 职能部门名称 = ?"), {dept, QStringLiteral("物业运营部")});
+    testsupport::MenuSession s;
+    Frm合同会签 *w = open(s, QStringLiteral("1004"));
+    ASSERT_TRUE(w) << dialogs.lastText().toStdString();
+    click(w, QStringLiteral("HHT-2025-001"));
+    QApplication::processEvents();
+    const auto drawn = [](QLabel *l) {
+        testsupport::DrawnTexts texts(l);
+        l->render(&texts);
+        return texts.texts().join(QString());
+    };
+    FileItem *tile = nullptr;
+    for (FileItem *t : w->Label3)
+        if (t->isVisible() && t->text() == file)
+            tile = t;
+    ASSERT_TRUE(tile) << "the file listed as a tile";
+    EXPECT_EQ(drawn(tile), file);
+    QLabel *panel = nullptr;
+    for (QLabel *l : w->StatusBar1->findChildren<QLabel *>())
+        if (l->text() == dept)
+            panel = l;
+    ASSERT_TRUE(panel) << "the department in the status bar";
+    EXPECT_EQ(drawn(panel), dept);
 }
 
 TEST_F(CountersignWindowTest, AnOpinionIsSavedAndTheAgreementBringsTheNextStepToTheFinanceManager)

@@ -209,6 +209,7 @@ Frm合同会签::Frm合同会签(QWidget *parent) : QWidget(parent)
                                          std::pair{QStringLiteral("岗位"), SessionPostName}}) {
         StatusBar1->addWidget(new QLabel(caption, StatusBar1));
         auto *panel = new QLabel(name, StatusBar1);
+        panel->setTextFormat(Qt::PlainText);
         StatusBar1->addWidget(panel);
         platform::ElideWhereCut(panel);
     }
@@ -268,6 +269,8 @@ FileItem *Frm合同会签::newItem(bool picture)
     if (picture) {
         item->setScaledContents(true);
     } else {
+        // The stored file name, as it is stored, whatever markup it looks like.
+        item->setTextFormat(Qt::PlainText);
         item->setAlignment(Qt::AlignCenter);
         item->setWordWrap(true);
         QFont f(QStringLiteral("微软雅黑"));
