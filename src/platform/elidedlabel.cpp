@@ -287,6 +287,8 @@ void ElideWhereCut(QLabel *label)
     if (!label || label->property(kEliding).toBool())
         return;
     label->setProperty(kEliding, true);
+    // A name as it is stored, whatever markup it looks like.
+    label->setTextFormat(Qt::PlainText);
     label->installEventFilter(new CaptionEliding(label));
     fitRowsOf(label->parentWidget());
 }

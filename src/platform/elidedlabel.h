@@ -9,7 +9,8 @@ class QStatusBar;
 
 namespace platform {
 
-// Lets `label` (plain text on one line) be narrower than its text: where its
+// Lets `label` (one line, shown as plain text whatever markup it looks like)
+// be narrower than its text: where its
 // width cannot hold the text, it draws the text's start and an ellipsis, and
 // shows the whole text as its tool tip where the pointer rests (its own tip,
 // if it has one, below it); drawn whole, it shows no tip but its own. The

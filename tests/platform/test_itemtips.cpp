@@ -246,7 +246,6 @@ TEST(ItemTips, ACutCaptionShowsAMarkupLikeNameAsTyped)
     QWidget window;
     auto *layout = new QHBoxLayout(&window);
     auto *caption = new QLabel(&window);
-    caption->setTextFormat(Qt::PlainText);
     layout->addWidget(caption);
     platform::ElideWhereCut(caption);
     window.setFixedWidth(120);
@@ -264,6 +263,16 @@ TEST(ItemTips, ACutCaptionShowsAMarkupLikeNameAsTyped)
         QToolTip::hideText();
         EXPECT_EQ(testsupport::TipReadAt(caption, at), name) << "the tip reads the name";
     }
+    // Whole, it is drawn as stored too.
+    const QString name = QStringLiteral("<b>财务</b>");
+    caption->setText(name);
+    QApplication::processEvents();
+    testsupport::DrawnRuns drawn(caption);
+    caption->render(&drawn);
+    QString read;
+    for (const auto &run : drawn.runs())
+        read += run.text;
+    EXPECT_EQ(read, name);
 }
 
 } // namespace
