@@ -49,6 +49,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -128,6 +129,30 @@ bool sessionGone(testsupport::TestDatabase &tdb, int pid, int patienceMs)
     }
     QSqlDatabase::removeDatabase(name);
     return gone;
+}
+
+// What the program tells of a user's 保存 writing `writes` in one
+// transaction (empty: saved), and how long it took to tell it.
+struct Told {
+    QString said;
+    bool unanswered = false;
+    qint64 ms = 0;
+};
+Told toldOfSave(const db::Db &d, const std::function<void()> &writes)
+{
+    Told told;
+    QElapsedTimer waited;
+    waited.start();
+    try {
+        const db::SaveAction saving;
+        d.transaction(writes);
+    } catch (const db::Error &e) {
+        EXPECT_TRUE(e.isConnectionLost());
+        told.said = e.description();
+        told.unanswered = e.isUnanswered();
+    }
+    told.ms = waited.elapsed();
+    return told;
 }
 
 class ServerWaits : public ::testing::Test {
@@ -245,25 +270,15 @@ TEST_P(CommitHeld, TellsTheOutcomeWithinTheBoundAndTheLookupsSeconds)
     ASSERT_TRUE(common::LoadSettingsAndConnect());
     const db::Db d = db::main();
     const qint64 bound = db::pgwire::SilenceBound().count();
-    QElapsedTimer waited;
-    waited.start();
-    QString said;
-    try {
-        const db::SaveAction saving;
-        d.transaction([&] {
-            d.exec(kSave, {1, kName});
-            d.exec(kSave, {2, kName});
-        });
-    } catch (const db::Error &e) {
-        EXPECT_TRUE(e.isConnectionLost());
-        said = e.description();
-    }
-    const qint64 told = waited.elapsed();
-    EXPECT_EQ(said, c.learnt ? QString() : unanswered(proxy.address(), kNotKnownEnd));
-    EXPECT_GE(told, bound);
+    const Told told = toldOfSave(d, [&] {
+        d.exec(kSave, {1, kName});
+        d.exec(kSave, {2, kName});
+    });
+    EXPECT_EQ(told.said, c.learnt ? QString() : unanswered(proxy.address(), kNotKnownEnd));
+    EXPECT_GE(told.ms, bound);
     // A generous margin beside the cancel's and the lookup's seconds, far
     // below the login's 600 s.
-    EXPECT_LT(told, bound + db::pgwire::CancelBound.count() + std::chrono::milliseconds(db::CommitOutcomeBound).count() + 60000);
+    EXPECT_LT(told.ms, bound + db::pgwire::CancelBound.count() + std::chrono::milliseconds(db::CommitOutcomeBound).count() + 60000);
     EXPECT_EQ(proxy.marked(), 1) << "the COMMIT was sent again";
     heldClosed(proxy);
     // The server had it all: committed once.
@@ -312,19 +327,10 @@ TEST_P(FileThroughASlowLink, IsStoredWholeWhileBytesMoveAndGivenUpOnceTheyStop)
     loginThrough(proxy);
     const db::Db d = db::main();
     const qint64 bound = db::pgwire::SilenceBound().count();
-    QElapsedTimer waited;
-    waited.start();
-    QString said;
-    try {
-        const db::SaveAction saving;
-        d.transaction([&] {
-            d.exec(QStringLiteral("INSERT INTO 挂起附件 (ID) VALUES (?)"), {1});
-            common::StoreFileInField({QStringLiteral("挂起附件"), QStringLiteral("ID"), 1, QStringLiteral("内容"), d}, path);
-        });
-    } catch (const db::Error &e) {
-        said = e.description();
-    }
-    const qint64 took = waited.elapsed();
+    const Told told = toldOfSave(d, [&] {
+        d.exec(QStringLiteral("INSERT INTO 挂起附件 (ID) VALUES (?)"), {1});
+        common::StoreFileInField({QStringLiteral("挂起附件"), QStringLiteral("ID"), 1, QStringLiteral("内容"), d}, path);
+    });
     const QString name = QStringLiteral("waits_file_check");
     QString stored;
     {
@@ -334,14 +340,14 @@ TEST_P(FileThroughASlowLink, IsStoredWholeWhileBytesMoveAndGivenUpOnceTheyStop)
     }
     QSqlDatabase::removeDatabase(name);
     if (c.readNothingAfter < 0) {
-        EXPECT_EQ(said, QString());
+        EXPECT_EQ(told.said, QString());
         EXPECT_EQ(stored, QStringLiteral("%1 %2").arg(size).arg(QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex())));
-        EXPECT_GT(took, bound) << "the link took the file faster than the bound";
+        EXPECT_GT(told.ms, bound) << "the link took the file faster than the bound";
         EXPECT_GE(proxy.readOfClients(), size);
     } else {
-        EXPECT_EQ(said, kNotSaved);
+        EXPECT_EQ(told.said, kNotSaved);
         EXPECT_EQ(stored, QString()) << "a row of the save that was not saved";
-        EXPECT_GE(took, bound);
+        EXPECT_GE(told.ms, bound);
         EXPECT_LT(proxy.readOfClients(), size);
     }
 }
