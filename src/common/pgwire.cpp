@@ -346,8 +346,13 @@ bool CancelStatement(PGconn *conn, std::chrono::milliseconds bound)
         struct sigaction plain {};
         plain.sa_handler = SIG_DFL;
         ::sigaction(SIGALRM, &plain, nullptr);
+        // The signals that end the program (a session's end sends them to
+        // every process of it) are the program's to handle: the request goes
+        // out whole, ended by its own alarm alone, never by the program's
+        // handler running in this copy of it.
         plain.sa_handler = SIG_IGN;
-        ::sigaction(SIGPIPE, &plain, nullptr);
+        for (const int signal : {SIGPIPE, SIGTERM, SIGHUP, SIGINT})
+            ::sigaction(signal, &plain, nullptr);
         sigset_t alarm;
         ::sigemptyset(&alarm);
         ::sigaddset(&alarm, SIGALRM);
